@@ -1,0 +1,61 @@
+#pragma once
+
+#include "racetypes.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The race database ZPV.MDB under the root (a SQLite file) and the data the
+// monitor reads from the root before its first window.
+
+namespace zpv {
+
+inline constexpr auto DatabaseFileName = "ZPV.MDB";
+inline constexpr auto AntennaFileName = "ANTENNA.TXT";
+
+using AntennaTable = std::array<AntennaEntry, AntennaTableSize>;
+
+// Opens <root>/ZPV.MDB (any case) under `connectionName`. Fails with a
+// message naming the fault when the file is missing or cannot be opened.
+// The file is never created here.
+struct DatabaseOpenResult
+{
+    QSqlDatabase db;
+    QString error;  // empty on success
+    bool ok() const { return error.isEmpty(); }
+};
+DatabaseOpenResult OpenRaceDatabase(const QString &root,
+                                    const QString &connectionName = QStringLiteral("zpv"));
+
+// Highest key + 1 of "Wedstrijd" or "WedstrijdDetail", 1 for an empty table;
+// nullopt (with `error` set) when the query fails.
+std::optional<qint32> NextId(const QSqlDatabase &db, const QString &table, QString *error = nullptr);
+
+// Every status, ordered by IDStatus, from element 0.
+std::optional<QList<StatusEntry>> LoadStatusList(const QSqlDatabase &db, QString *error = nullptr);
+
+// ANTENNA.TXT of `root`: 64 entries of UnitNo, IDHok, AntennaNo, comma- or
+// line-separated. Fails when missing, unreadable or short.
+std::optional<AntennaTable> LoadAntennaTable(const QString &root, QString *error = nullptr);
+
+// What the monitor's start-up builds before any window.
+struct StartupData
+{
+    QString rootPath;
+    QSqlDatabase db;
+    QList<StatusEntry> statusList;
+    AntennaTable antennaTable{};
+    ReleaseInfo currentRelease;  // read from training.LOS (blank when missing)
+    int decimalSeparator = '.';
+};
+struct StartupResult
+{
+    std::optional<StartupData> data;
+    QString error;  // names the fault when data is empty
+};
+StartupResult runDataStartup(const QString &root);
+
+}  // namespace zpv

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "racetypes.h"
+
+#include <QString>
+
+// Reading and writing the four files of a release in the release folder
+// (<root>/LOSSING): release (*.LOS), basket (*.BIN), arrivals (*.AAN) and
+// strays (*.VRE), byte for byte in the stored format; and the sort and
+// search of a pigeon list by band code.
+//
+// File names are matched without regard to case. Every save is atomic (a
+// temporary file renamed over the old one) and reports failure.
+
+namespace zpv {
+
+// Outcome of a file operation: ok, or a message naming the file and the fault.
+struct FileResult
+{
+    bool ok = true;
+    QString error;
+    explicit operator bool() const { return ok; }
+    static FileResult failure(QString message) { return {false, std::move(message)}; }
+};
+
+// Result of reading a basket/arrival or stray file.
+template <typename List>
+struct ListReadResult
+{
+    List list;               // element 0 empty, whole records from element 1
+    qint32 storedCount = 0;  // the count written at the start of the file
+    bool damaged = false;    // shorter than its count, or a negative count
+    FileResult status;       // not ok when the file could not be read at all
+};
+
+// The release read from `fileName` in `releaseFolder`. A missing file gives
+// the blank release (PlaceName "Geen lossingsdata aanwezig !"). A file that is
+// present but cannot be read whole gives ok = false with a message naming it.
+struct ReleaseReadResult
+{
+    ReleaseInfo release;
+    bool existed = false;
+    FileResult status;
+};
+ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileName);
+ReleaseInfo blankRelease();
+
+// Release, stray and basket names are formed from BasketFile/ArrivalFile by
+// replacing the last three characters ("BASKET.BIN" -> "BASKET.LOS").
+QString releaseFileName(const ReleaseInfo &release);  // empty when BasketFile < 3 chars
+QString strayFileName(const ReleaseInfo &release);    // empty when BasketFile < 3 chars
+QString replaceLastThree(const QString &name, const QString &with);
+
+// Writes `release` to its release file. Does nothing (and succeeds) when
+// BasketFile is shorter than three characters.
+FileResult WriteRelease(const QString &releaseFolder, const ReleaseInfo &release);
+
+// The training release made now: today's date, "TRAINING", id 127,
+// training.BIN / training.AAN; SpareText is kept from `previous`. Written to
+// training.LOS.
+ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous);
+FileResult NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current);
+
+// Byte encodings of the files (used by the savers and by tests/tools).
+QByteArray encodeRelease(const ReleaseInfo &release);
+QByteArray encodePigeonList(const PigeonList &list);  // count + elements 1..n
+QByteArray encodeStrayList(const StrayList &list);    // count + elements 1..n
+ListReadResult<PigeonList> decodePigeonList(const QByteArray &bytes);
+ListReadResult<StrayList> decodeStrayList(const QByteArray &bytes);
+
+// Saves elements 1..n of `list` to `fileName` (basket or arrival file). An
+// empty file name does nothing and succeeds.
+FileResult SavePigeonList(const QString &releaseFolder, const QString &fileName,
+                          const PigeonList &list);
+inline FileResult SaveArrivalList(const QString &releaseFolder, const QString &fileName,
+                                  const PigeonList &list)
+{
+    return SavePigeonList(releaseFolder, fileName, list);
+}
+// Saves the stray list under the release's stray file name; nothing when
+// BasketFile is shorter than three characters.
+FileResult SaveStrayList(const QString &releaseFolder, const ReleaseInfo &release,
+                         const StrayList &list);
+
+ListReadResult<PigeonList> readPigeonFile(const QString &releaseFolder, const QString &fileName);
+ListReadResult<StrayList> readStrayFile(const QString &releaseFolder, const QString &fileName);
+
+// Rebuilds the pigeon and arrival lists of `release` from its files: the
+// basket sorted by band code, the arrivals in order, and every arrival's
+// time copied to its pigeon. Missing files give empty lists; damaged files
+// are read as far as whole records go and reported in `warnings`.
+struct ReleaseLists
+{
+    PigeonList pigeons{PigeonEntry{}};
+    PigeonList arrivals{PigeonEntry{}};
+    QStringList warnings;
+};
+ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &release);
+
+// Sorts elements 1..n ascending by ELCode (diminishing-increment insertion sort).
+void SortPigeonList(PigeonList &list);
+// Index (1..n) of the entry whose ELCode equals `code` as 8-character texts,
+// or -1. A blank code never matches.
+int FindPigeon(const PigeonList &list, const QString &code);
+
+}  // namespace zpv
