@@ -9,4 +9,14 @@ QString padField(const QString &text, int width)
     return text + QString(width - text.size(), QLatin1Char(' '));
 }
 
-}  // namespace zpv
+QString formatListDate(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString formatListTime(const QTime &time)
+{
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+} // namespace zpv

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QtGlobal>
 
 // Records shared by the programs and stored in the release files.
@@ -26,17 +28,21 @@ inline constexpr int PigeonRecordSize = 134;
 // Pads `text` with blanks to `width` characters, or cuts it to that width.
 QString padField(const QString &text, int width);
 
+// Dates and times inside the release records: "DD/MM/YYYY" and "HH:MM:SS".
+QString formatListDate(const QDate &date);
+QString formatListTime(const QTime &time);
+
 struct PigeonEntry
 {
-    bool Arrived = false;  // 16-bit Boolean on disk: 0 or -1
+    bool Arrived = false; // 16-bit Boolean on disk: 0 or -1
     qint32 IDDuif = 0;
     qint32 IDHok = 0;
     QString ELCode = padField({}, ELCodeWidth);
     QString Ringcompleet = padField({}, RingcompleetWidth);
     qint16 AntennaNo = -1;
     qint16 UnitNo = -1;
-    QString ListDate = padField({}, ListDateWidth);  // "DD/MM/YYYY"
-    QString ListTime = padField({}, ListTimeWidth);  // "HH:MM:SS"
+    QString ListDate = padField({}, ListDateWidth); // "DD/MM/YYYY"
+    QString ListTime = padField({}, ListTimeWidth); // "HH:MM:SS"
     qint16 Hour = 0;
     qint16 Minute = 0;
     qint16 Second = 0;
@@ -49,22 +55,22 @@ struct PigeonEntry
 
 struct ReleaseInfo
 {
-    QString Datum;  // "DD/MM/YYYY"
+    QString Datum; // "DD/MM/YYYY"
     qint32 IDLocation = 0;
     QString PlaceName;
-    QString LosTijd;  // release time as typed, e.g. "06:00"
+    QString LosTijd; // release time as typed, e.g. "06:00"
     float X = 0;
     float Y = 0;
     QString SpareText;
-    QString BasketFile;   // e.g. "BASKET.BIN"
-    QString ArrivalFile;  // e.g. "BASKET.AAN"
+    QString BasketFile;  // e.g. "BASKET.BIN"
+    QString ArrivalFile; // e.g. "BASKET.AAN"
 
     friend bool operator==(const ReleaseInfo &, const ReleaseInfo &) = default;
 };
 
 struct StrayEntry
 {
-    QString ELCode;  // any length
+    QString ELCode; // any length
     qint16 UnitNo = 0;
     qint16 AntennaNo = 0;
     qint16 Hour = 0;
@@ -94,4 +100,4 @@ inline constexpr int AntennaTableSize = 64;
 using PigeonList = QList<PigeonEntry>;
 using StrayList = QList<StrayEntry>;
 
-}  // namespace zpv
+} // namespace zpv

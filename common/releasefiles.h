@@ -2,7 +2,9 @@
 
 #include "racetypes.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Reading and writing the four files of a release in the release folder
 // (<root>/LOSSING): release (*.LOS), basket (*.BIN), arrivals (*.AAN) and
@@ -10,7 +12,10 @@
 // search of a pigeon list by band code.
 //
 // File names are matched without regard to case. Every save is atomic (a
-// temporary file renamed over the old one) and reports failure.
+// temporary file renamed over the old one) and reports failure. A stored
+// file name that is not a plain name of the release folder (a path
+// separator, "." or "..") is refused, so a release file cannot make the
+// programs write elsewhere.
 
 namespace zpv {
 
@@ -24,13 +29,13 @@ struct FileResult
 };
 
 // Result of reading a basket/arrival or stray file.
-template <typename List>
-struct ListReadResult
+template <typename List> struct ListReadResult
 {
-    List list;               // element 0 empty, whole records from element 1
-    qint32 storedCount = 0;  // the count written at the start of the file
-    bool damaged = false;    // shorter than its count, or a negative count
-    FileResult status;       // not ok when the file could not be read at all
+    List list;              // element 0 empty, whole records from element 1
+    qint32 storedCount = 0; // the count written at the start of the file
+    bool damaged = false;   // shorter than its count, or a negative count
+    bool existed = false;   // the file was there
+    FileResult status;      // not ok when the file could not be read at all
 };
 
 // The release read from `fileName` in `releaseFolder`. A missing file gives
@@ -47,8 +52,8 @@ ReleaseInfo blankRelease();
 
 // Release, stray and basket names are formed from BasketFile/ArrivalFile by
 // replacing the last three characters ("BASKET.BIN" -> "BASKET.LOS").
-QString releaseFileName(const ReleaseInfo &release);  // empty when BasketFile < 3 chars
-QString strayFileName(const ReleaseInfo &release);    // empty when BasketFile < 3 chars
+QString releaseFileName(const ReleaseInfo &release); // empty when BasketFile < 3 chars
+QString strayFileName(const ReleaseInfo &release);   // empty when BasketFile < 3 chars
 QString replaceLastThree(const QString &name, const QString &with);
 
 // Writes `release` to its release file. Does nothing (and succeeds) when
@@ -59,12 +64,14 @@ FileResult WriteRelease(const QString &releaseFolder, const ReleaseInfo &release
 // training.BIN / training.AAN; SpareText is kept from `previous`. Written to
 // training.LOS.
 ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous);
+ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous, const QDateTime &now);
+// `current` becomes the training release even when writing it fails.
 FileResult NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current);
 
 // Byte encodings of the files (used by the savers and by tests/tools).
 QByteArray encodeRelease(const ReleaseInfo &release);
-QByteArray encodePigeonList(const PigeonList &list);  // count + elements 1..n
-QByteArray encodeStrayList(const StrayList &list);    // count + elements 1..n
+QByteArray encodePigeonList(const PigeonList &list); // count + elements 1..n
+QByteArray encodeStrayList(const StrayList &list);   // count + elements 1..n
 ListReadResult<PigeonList> decodePigeonList(const QByteArray &bytes);
 ListReadResult<StrayList> decodeStrayList(const QByteArray &bytes);
 
@@ -103,4 +110,4 @@ void SortPigeonList(PigeonList &list);
 // or -1. A blank code never matches.
 int FindPigeon(const PigeonList &list, const QString &code);
 
-}  // namespace zpv
+} // namespace zpv

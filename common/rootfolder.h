@@ -25,4 +25,4 @@ QString releaseFolder(const QString &root);
 // it is gone afterwards.
 bool removeFileAnyCase(const QString &folder, const QString &name);
 
-}  // namespace zpv
+} // namespace zpv
