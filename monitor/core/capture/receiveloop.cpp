@@ -1,0 +1,243 @@
+#include "receiveloop.h"
+
+#include "antennaport.h"
+#include "racestate.h"
+
+#include <QTime>
+
+#include <cmath>
+
+namespace zpv {
+
+ReceiveLoop::ReceiveLoop(RaceState &state, QObject *parent) : QObject(parent), m_state(state)
+{
+    m_turnTimer.setSingleShot(true);
+    m_turnTimer.setInterval(0);
+    connect(&m_turnTimer, &QTimer::timeout, this, &ReceiveLoop::turn);
+    connect(&m_port, &QSerialPort::readyRead, this, &ReceiveLoop::turn);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &ReceiveLoop::onPortError);
+}
+
+ReceiveLoop::~ReceiveLoop() = default;
+
+void ReceiveLoop::setPortOverride(const QString &port)
+{
+    m_portOverride = port;
+}
+
+QString ReceiveLoop::configurationMessage()
+{
+    return QStringLiteral("There is a problem with the Monitor Configuration !") +
+           QStringLiteral("\r\r") +
+           QStringLiteral("Please check the settings from the main menu ...");
+}
+
+QString ReceiveLoop::queuePositionText() const
+{
+    return QString::number(m_queue.readIndex()) + QLatin1Char('/') +
+           QString::number(m_queue.writeIndex());
+}
+
+bool ReceiveLoop::start()
+{
+    // A new run always begins with an empty queue and frame.
+    m_turnTimer.stop();
+    m_running = false;
+    m_stopRequested = false;
+    m_finder.reset();
+    m_queue.clear();
+    m_journal.close();
+    m_portFailure.clear();
+    m_failureDetail.clear();
+    m_framesTaken = 0;
+    m_detectionsProcessed = 0;
+    m_framesRejected = 0;
+    m_lastStatusSecond = -1;
+    m_journalFault = false;
+    m_bytesWaiting = -1;
+
+    const QString portSetting = m_portOverride.isEmpty() ? monitorPortSetting() : m_portOverride;
+    const AntennaPortResult opened = openAntennaPort(m_port, portSetting, monitorLineSetting());
+    if (!opened.ok) {
+        m_failureDetail = opened.detail;
+        return false;
+    }
+
+    const QString journal =
+        RaceJournal::pathFor(m_state.releaseFolder(), m_state.CurrentRelease().BasketFile);
+    if (journal.isEmpty())
+        emit journalFailed(QStringLiteral("No race journal: the release has no basket file"));
+    else if (!m_journal.open(journal))
+        emit journalFailed(QStringLiteral("Cannot open the race journal %1: %2")
+                               .arg(journal, m_journal.errorString()));
+
+    m_running = true;
+    reportBytesWaiting(0);
+    reportQueuePosition();
+    // Characters may already wait from before the start.
+    scheduleTurn();
+    return true;
+}
+
+void ReceiveLoop::stop()
+{
+    if (!m_running)
+        return;
+    m_stopRequested = true;
+    scheduleTurn();
+}
+
+void ReceiveLoop::scheduleTurn()
+{
+    if (!m_turnTimer.isActive())
+        m_turnTimer.start();
+}
+
+void ReceiveLoop::turn()
+{
+    if (!m_running)
+        return;
+    if (m_stopRequested) {
+        finish();
+        return;
+    }
+
+    const qint64 waiting = m_port.isOpen() ? m_port.bytesAvailable() : 0;
+    reportBytesWaiting(waiting);
+
+    if (waiting > 0) {
+        // Every waiting character in one turn: the same frames, in the same
+        // order, as one character per turn.
+        feed(m_port.read(waiting));
+    } else if (m_finder.frameWaiting()) {
+        takeFrame();
+    } else if (!m_queue.isEmpty()) {
+        processOldest();
+        if (m_queue.isEmpty())
+            burstEnd();
+        reportQueuePosition();
+    }
+
+    if (m_running && (m_finder.frameWaiting() || !m_queue.isEmpty()))
+        scheduleTurn();
+}
+
+void ReceiveLoop::feed(const QByteArray &bytes)
+{
+    RawFrame frame;
+    for (const char c : bytes) {
+        if (m_finder.putChar(static_cast<quint8>(c), frame))
+            acceptFrame(frame);
+    }
+}
+
+void ReceiveLoop::takeFrame()
+{
+    acceptFrame(m_finder.take());
+}
+
+void ReceiveLoop::acceptFrame(const RawFrame &frame)
+{
+    // The status refresh of even seconds, at most once per second: a
+    // refresh per frame would cost more than the frames themselves.
+    const double seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    const auto wholeSecond = static_cast<qint64>(std::nearbyint(seconds));
+    if (wholeSecond % 2 == 0 && wholeSecond != m_lastStatusSecond) {
+        m_lastStatusSecond = wholeSecond;
+        emit statusRefreshDue();
+    }
+
+    // Journaled before anything else happens to it, noise included.
+    if (m_journal.isOpen() && !m_journal.append(frame) && !m_journalFault) {
+        m_journalFault = true;
+        emit journalFailed(QStringLiteral("Cannot write the race journal %1: %2")
+                               .arg(m_journal.path(), m_journal.errorString()));
+    }
+
+    const Detection detection = detectionFromFrame(frame);
+    if (!hasPlausibleTime(detection)) {
+        // Line noise: it must never become a pigeon's arrival.
+        ++m_framesRejected;
+        return;
+    }
+
+    // A full ring never overwrites: the oldest detection goes first.
+    if (m_queue.isFull())
+        processOldest();
+    m_queue.push(detection);
+    ++m_framesTaken;
+    emit frameTaken(detection.AntennaNo);
+    reportQueuePosition();
+}
+
+void ReceiveLoop::processOldest()
+{
+    const Detection detection = m_queue.front();
+    m_queue.pop();
+    ++m_detectionsProcessed;
+    const DetectionOutcome outcome = m_state.ProcessDetection(detection);
+    if (outcome.kind == DetectionOutcome::NewStray && !outcome.saved)
+        emit saveFailed(outcome.saved.error);
+}
+
+void ReceiveLoop::burstEnd()
+{
+    if (!m_state.ArrivalsChanged() && !m_savePending)
+        return;
+    m_state.setArrivalsChanged(false);
+    emit burstEnded();
+    const OpResult saved = m_state.saveLists();
+    m_savePending = !saved.ok;
+    if (!saved)
+        emit saveFailed(saved.error);
+    // The screen refresh cleared the error label: show the lost port again.
+    if (!m_portFailure.isEmpty())
+        emit portFailed(m_portFailure);
+}
+
+void ReceiveLoop::finish()
+{
+    m_turnTimer.stop();
+    m_running = false;
+    m_stopRequested = false;
+    m_queue.clear();
+    m_finder.reset();
+    m_journal.close();
+    emit stopped();
+}
+
+void ReceiveLoop::onPortError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!m_port.isOpen())
+        return;
+    // Qt keeps raising the error while the port stays open: close it, but
+    // keep whatever had already been received.
+    const QByteArray rest = m_port.readAll();
+    const QString reason = m_port.errorString();
+    const QString name = m_port.portName();
+    m_port.close();
+    if (!m_running)
+        return;
+    feed(rest);
+    m_portFailure = QStringLiteral("Port %1 lost (%2)").arg(name, reason);
+    reportBytesWaiting(0);
+    emit portFailed(m_portFailure);
+    scheduleTurn();
+}
+
+void ReceiveLoop::reportBytesWaiting(qint64 count)
+{
+    if (count == m_bytesWaiting)
+        return;
+    m_bytesWaiting = count;
+    emit bytesWaitingChanged(count);
+}
+
+void ReceiveLoop::reportQueuePosition()
+{
+    emit queuePositionChanged(queuePositionText());
+}
+
+} // namespace zpv

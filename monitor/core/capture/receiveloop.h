@@ -1,0 +1,129 @@
+#pragma once
+
+#include "detectionqueue.h"
+#include "framefinder.h"
+#include "racejournal.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+
+namespace zpv {
+
+class RaceState;
+
+// The receive loop of the monitor: reads the antenna units' frames from the
+// serial port, queues them as detections and hands each to the race state,
+// one per turn, reading always before processing.
+//
+// It never polls: a turn runs when the port reports data, or from a
+// zero-time timer while a frame or detections wait; otherwise the program
+// sleeps in the event loop. Nothing here shows a window: the main window
+// listens to the signals.
+class ReceiveLoop : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ReceiveLoop(RaceState &state, QObject *parent = nullptr);
+    ~ReceiveLoop() override;
+
+    // Port to use instead of the setting "Poort" (the --port option): a
+    // number or a device path. Empty: use the setting.
+    void setPortOverride(const QString &port);
+    QString portOverride() const { return m_portOverride; }
+
+    // Opens the port with the settings "Poort" and "Settings" of section
+    // "Monitor" and starts receiving with an empty queue. False when any
+    // step of opening failed: configurationMessage() is then the text to
+    // show, failureDetail() says which step; the loop is not running and
+    // the caller stays in its monitoring state until Stop.
+    bool start();
+
+    // Ends the loop at its next turn; waiting detections are dropped then.
+    // The port is left open, as the next start() closes and reopens it.
+    void stop();
+
+    // True from a successful start() until the loop has ended (stopped()).
+    bool isRunning() const { return m_running; }
+    // False after the port failed during the run (arrivals already queued
+    // are still processed and saved).
+    bool isPortOpen() const { return m_port.isOpen(); }
+
+    static QString configurationMessage();
+    QString failureDetail() const { return m_failureDetail; }
+
+    // Values of the status panel.
+    qint64 bytesWaiting() const { return m_bytesWaiting; }
+    int readIndex() const { return m_queue.readIndex(); }
+    int writeIndex() const { return m_queue.writeIndex(); }
+    QString queuePositionText() const; // "ReadIndex/WriteIndex"
+
+    // The journal of the current run (<release folder>/<basket stem>.LOG).
+    QString journalPath() const { return m_journal.path(); }
+
+    // Counters of the current run, for tests and benchmarks.
+    qint64 framesTaken() const { return m_framesTaken; }
+    qint64 detectionsProcessed() const { return m_detectionsProcessed; }
+    qint64 framesRejected() const { return m_framesRejected; }
+
+signals:
+    // lblStatus(0): characters waiting at the port.
+    void bytesWaitingChanged(qint64 count);
+    // lblStatus(5): the antenna number of each frame taken.
+    void frameTaken(int antennaNo);
+    // lblStatus(6): "ReadIndex/WriteIndex".
+    void queuePositionChanged(const QString &text);
+    // RefreshStatus while frames come in during even seconds (at most once
+    // per second).
+    void statusRefreshDue();
+    // The queue has run empty after new arrivals: the window refreshes its
+    // grids and status (RefreshGrids(False), RefreshStatus). The basket and
+    // arrival files are saved by the loop right after this signal.
+    void burstEnded();
+    // A save of the arrival or basket file failed; it is tried again at the
+    // next burst end. For lblStatus(5).
+    void saveFailed(const QString &message);
+    // The port failed during the run and was closed; every arrival is kept.
+    // Stop and Start open it again. For lblStatus(5).
+    void portFailed(const QString &message);
+    // The race journal could not be opened or written; receiving goes on.
+    void journalFailed(const QString &message);
+    // The loop has ended after stop().
+    void stopped();
+
+private:
+    void scheduleTurn();
+    void turn();
+    void feed(const QByteArray &bytes);
+    void takeFrame();
+    void acceptFrame(const RawFrame &frame);
+    void processOldest();
+    void burstEnd();
+    void finish();
+    void onPortError(QSerialPort::SerialPortError error);
+    void reportBytesWaiting(qint64 count);
+    void reportQueuePosition();
+
+    RaceState &m_state;
+    QSerialPort m_port;
+    QTimer m_turnTimer;
+    FrameFinder m_finder;
+    DetectionQueue m_queue;
+    RaceJournal m_journal;
+    QString m_portOverride;
+    QString m_failureDetail;
+    QString m_portFailure;
+    bool m_running = false;
+    bool m_stopRequested = false;
+    bool m_savePending = false;
+    bool m_journalFault = false;
+    qint64 m_bytesWaiting = -1;
+    qint64 m_framesTaken = 0;
+    qint64 m_detectionsProcessed = 0;
+    qint64 m_framesRejected = 0;
+    qint64 m_lastStatusSecond = -1;
+};
+
+} // namespace zpv
