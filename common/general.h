@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -8,7 +9,13 @@
 
 namespace zpv {
 
-// Character code of the system decimal separator: 46 for ".", 44 for ",".
+inline constexpr int CommaSeparator = 44; // ","
+inline constexpr int PointSeparator = 46; // "."
+
+// Character code of the decimal separator of `locale`: the second character
+// of 0 formatted "0.0" there (46 for ".", 44 for ",").
+int decimalSeparatorOf(const QLocale &locale);
+// The same for the system's regional settings (QLocale::system()).
 int systemDecimalSeparator();
 
 // Filters one typed key for a text box with `text`, `tag` and a selection of
@@ -22,7 +29,8 @@ bool ValidateKey(const QString &text, const QString &tag, char16_t &key, int sel
 QString Nz(const QVariant &value, const QString &defaultValue = {});
 
 // Text to number with the given decimal separator (44 or 46); empty text,
-// the separator alone, null or another separator give 0.
+// the separator alone, null or another separator give 0. Text that is no
+// number gives the number its leading characters form (0 when none do).
 float ToSingle(const QVariant &value, int decimalSeparator);
 
-}  // namespace zpv
+} // namespace zpv

@@ -1,0 +1,250 @@
+#include "racedatabase.h"
+
+#include "general.h"
+#include "releasefiles.h"
+#include "rootfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <limits>
+
+namespace zpv {
+
+namespace {
+
+constexpr auto StatusListQuery = "SELECT IDStatus, StatusKort from Status order by IDStatus";
+constexpr auto NextRaceIdQuery = "select max(IDWedstrijd) as Volgende from Wedstrijd";
+constexpr auto NextDetailIdQuery = "select max(IDWedstrijdDetail) as Volgende from WedstrijdDetail";
+
+void setError(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+DatabaseOpenResult OpenRaceDatabase(const QString &root, const QString &connectionName)
+{
+    DatabaseOpenResult result;
+    const QString path = resolvePath(root, QString::fromLatin1(DatabaseFileName));
+    // The SQLite driver would create an empty database for a missing file.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        result.error = QStringLiteral("The race database %1 was not found.").arg(nativePath(path));
+        return result;
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        result.error = QStringLiteral("The SQLite database driver (QSQLITE) is not installed.");
+        return result;
+    }
+
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(connectionName)) {
+        db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    }
+    db.setDatabaseName(path);
+    // Another program (the internet manager) may hold the file for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        result.error = QStringLiteral("The race database %1 cannot be opened: %2")
+                           .arg(nativePath(path), db.lastError().text());
+        return result;
+    }
+    // Opening is lazy: a file that is no database fails only at its first read.
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            result.error = QStringLiteral("The race database %1 cannot be read: %2")
+                               .arg(nativePath(path), probe.lastError().text());
+            probe = QSqlQuery();
+            db.close();
+            return result;
+        }
+    }
+    result.db = db;
+    return result;
+}
+
+std::optional<qint32> NextId(const QSqlDatabase &db, const QString &table, QString *error)
+{
+    QString statement;
+    if (table.compare(QLatin1String("Wedstrijd"), Qt::CaseInsensitive) == 0)
+        statement = QString::fromLatin1(NextRaceIdQuery);
+    else if (table.compare(QLatin1String("WedstrijdDetail"), Qt::CaseInsensitive) == 0)
+        statement = QString::fromLatin1(NextDetailIdQuery);
+    else {
+        setError(error, QStringLiteral("No key is made for table %1.").arg(table));
+        return std::nullopt;
+    }
+
+    QSqlQuery query(db);
+    if (!query.exec(statement)) {
+        setError(error, QStringLiteral("Cannot find the next key of %1: %2")
+                            .arg(table, query.lastError().text()));
+        return std::nullopt;
+    }
+    if (!query.next())
+        return 1;
+    // max() of an empty table is a null that still converts to 0.
+    const QVariant highest = query.value(QStringLiteral("Volgende"));
+    if (highest.isNull())
+        return 1;
+    bool ok = false;
+    const qlonglong value = highest.toLongLong(&ok);
+    if (!ok || value < 0 || value >= std::numeric_limits<qint32>::max()) {
+        setError(error, QStringLiteral("The highest key of %1 is not a usable number: %2")
+                            .arg(table, highest.toString()));
+        return std::nullopt;
+    }
+    return static_cast<qint32>(value + 1);
+}
+
+std::optional<QList<StatusEntry>> LoadStatusList(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(StatusListQuery))) {
+        setError(error,
+                 QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
+        return std::nullopt;
+    }
+    QList<StatusEntry> list;
+    while (query.next()) {
+        StatusEntry entry;
+        entry.IDStatus = query.value(0).toInt();
+        entry.StatusKort = Nz(query.value(1));
+        list.append(entry);
+    }
+    if (query.lastError().isValid()) {
+        setError(error,
+                 QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
+        return std::nullopt;
+    }
+    return list;
+}
+
+std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QString &fileName,
+                                              QString *error)
+{
+    QString text = QString::fromLatin1(bytes);
+    if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF"))) // a UTF-8 mark
+        text.remove(0, 3);
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    const QStringList fields = text.split(separators, Qt::SkipEmptyParts);
+
+    constexpr int fieldsPerEntry = 3;
+    const qsizetype entries = fields.size() / fieldsPerEntry;
+    if (entries < AntennaTableSize) {
+        setError(error, QStringLiteral("%1 holds %2 of the %3 antenna entries it must have.")
+                            .arg(fileName)
+                            .arg(entries)
+                            .arg(AntennaTableSize));
+        return std::nullopt;
+    }
+
+    AntennaTable table{};
+    for (int i = 0; i < AntennaTableSize; ++i) {
+        const auto number = [&](int field, qint64 low, qint64 high) -> std::optional<qint64> {
+            bool ok = false;
+            const qint64 value = fields.at(i * fieldsPerEntry + field).toLongLong(&ok);
+            if (!ok || value < low || value > high)
+                return std::nullopt;
+            return value;
+        };
+        const auto unit =
+            number(0, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+        const auto loft =
+            number(1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        const auto antenna =
+            number(2, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
+        if (!unit || !loft || !antenna) {
+            setError(error,
+                     QStringLiteral("%1: antenna entry %2 (\"%3, %4, %5\") is not three numbers.")
+                         .arg(fileName)
+                         .arg(i + 1)
+                         .arg(fields.at(i * fieldsPerEntry), fields.at(i * fieldsPerEntry + 1),
+                              fields.at(i * fieldsPerEntry + 2)));
+            return std::nullopt;
+        }
+        table[i].UnitNo = static_cast<qint16>(*unit);
+        table[i].IDHok = static_cast<qint32>(*loft);
+        table[i].AntennaNo = static_cast<qint16>(*antenna);
+    }
+    return table;
+}
+
+std::optional<AntennaTable> LoadAntennaTable(const QString &root, QString *error)
+{
+    const QString path = resolvePath(root, QString::fromLatin1(AntennaFileName));
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        setError(error,
+                 QStringLiteral("The antenna table %1 was not found.").arg(nativePath(path)));
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("The antenna table %1 cannot be read: %2")
+                            .arg(nativePath(path), file.errorString()));
+        return std::nullopt;
+    }
+    return parseAntennaTable(file.readAll(), nativePath(path), error);
+}
+
+StartupResult runDataStartup(const QString &root, const QString &connectionName)
+{
+    StartupResult result;
+    StartupData data;
+    data.decimalSeparator = systemDecimalSeparator();
+    data.rootPath = root;
+
+    DatabaseOpenResult opened = OpenRaceDatabase(root, connectionName);
+    if (!opened.ok()) {
+        result.error = opened.error;
+        return result;
+    }
+    data.db = opened.db;
+    const auto fail = [&](const QString &message) {
+        result.error = message;
+        data.db.close();
+        return result;
+    };
+
+    QString error;
+    auto statuses = LoadStatusList(data.db, &error);
+    if (!statuses)
+        return fail(error);
+    data.statusList = std::move(*statuses);
+
+    auto antennas = LoadAntennaTable(root, &error);
+    if (!antennas)
+        return fail(error);
+    data.antennaTable = *antennas;
+
+    ReleaseReadResult release =
+        ReadRelease(releaseFolder(root), QString::fromLatin1(TrainingReleaseFileName));
+    if (release.status) {
+        data.currentRelease = release.release;
+    } else {
+        data.currentRelease = blankRelease();
+        data.warnings.append(release.status.error);
+    }
+
+    result.data = std::move(data);
+    return result;
+}
+
+} // namespace zpv
