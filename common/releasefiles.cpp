@@ -196,8 +196,12 @@ FileResult saveAtomically(const QString &folder, const QString &fileName, const 
     if (!file.open(QIODevice::WriteOnly))
         return FileResult::failure(QStringLiteral("Cannot save %1: %2")
                                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
+    // A short write (full disk) can go unreported by the write and the
+    // commit alike, so the size on disk is checked before the rename.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        const QString why = file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("the disk took only part of the file");
         file.cancelWriting();
         return FileResult::failure(
             QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
