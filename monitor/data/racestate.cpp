@@ -1,0 +1,667 @@
+#include "racestate.h"
+
+#include "general.h"
+#include "releasefiles.h"
+#include "rootfolder.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+
+#include <utility>
+
+namespace zpv {
+
+namespace {
+
+QString dateText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString timeText(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
+
+// Band bytes as the antenna unit sends them, in the code page of the files.
+QString decodeBand(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.decode(bytes);
+}
+
+// A band of blanks or NULs is no band: it never clocks a pigeon.
+bool isBlankBand(const QString &code)
+{
+    for (const QChar c : code) {
+        if (c != QLatin1Char(' ') && c != QChar(0))
+            return false;
+    }
+    return true;
+}
+
+QString ownerName(const QVariant &naam, const QVariant &voornaam)
+{
+    return (Nz(naam, {}) + QLatin1Char(' ') + Nz(voornaam, {})).trimmed();
+}
+
+QString sqlError(const QString &what, const QSqlError &error)
+{
+    return QStringLiteral("%1: %2").arg(what, error.text());
+}
+
+void joinInto(OpResult &into, const OpResult &from)
+{
+    if (!from.ok) {
+        into.ok = false;
+        into.error =
+            into.error.isEmpty() ? from.error : into.error + QLatin1Char('\n') + from.error;
+    }
+    into.warnings += from.warnings;
+}
+
+OpResult fromFile(const FileResult &r)
+{
+    return r.ok ? OpResult{} : OpResult::failure(r.error);
+}
+
+// Rolls back an open transaction unless it was committed.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(QSqlDatabase db) : m_db(std::move(db)) {}
+    ~TransactionGuard()
+    {
+        if (m_open)
+            m_db.rollback();
+    }
+    bool begin()
+    {
+        m_open = m_db.transaction();
+        return m_open;
+    }
+    bool commit()
+    {
+        if (!m_db.commit())
+            return false;
+        m_open = false;
+        return true;
+    }
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+const QStringList EraseRaceFiles{
+    QStringLiteral("basket.bin"),   QStringLiteral("basket.aan"),   QStringLiteral("basket.vre"),
+    QStringLiteral("training.bin"), QStringLiteral("training.aan"), QStringLiteral("training.vre"),
+};
+
+} // namespace
+
+// ------------------------------------------------------------------ counts
+
+GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &antennas)
+{
+    GridCounts c;
+    c.PigeonCount = int(pigeons.size()) - 1;
+    for (int i = 0; i < pigeons.size(); ++i) {
+        const PigeonEntry &e = pigeons[i];
+        if (i >= 1 && e.Arrived)
+            ++c.ArrivedCount;
+        if (e.IDDuif == 0 || !e.Arrived)
+            continue;
+        for (int a = 0; a < AntennaTableSize; ++a) {
+            if (antennas[a].UnitNo == e.UnitNo && antennas[a].AntennaNo == e.AntennaNo) {
+                ++c.AntennaCounts[a];
+                break;
+            }
+        }
+    }
+    return c;
+}
+
+ProgressStep PercentTracker::step(int value, int maximum)
+{
+    ProgressStep s;
+    s.value = value;
+    s.maximum = maximum;
+    if (maximum > 0) {
+        s.percent = int(qint64(value) * 100 / maximum);
+        s.percentChanged = s.percent != m_last;
+        m_last = s.percent;
+    }
+    return s;
+}
+
+// --------------------------------------------------------------- RaceState
+
+RaceState::RaceState(StartupData data, QObject *parent)
+    : QObject(parent), m_rootPath(std::move(data.rootPath)), m_db(std::move(data.db)),
+      m_release(std::move(data.currentRelease)), m_statuses(std::move(data.statusList)),
+      m_antennas(data.antennaTable), m_decimalSeparator(data.decimalSeparator)
+{
+    // The lists belong to the current release from the start.
+    const ReleaseLists lists = zpv::LoadReleaseLists(releaseFolder(), m_release);
+    m_pigeons = lists.pigeons;
+    m_arrivals = lists.arrivals;
+    m_startupWarnings = lists.warnings;
+}
+
+RaceState::~RaceState() = default;
+
+QString RaceState::releaseFolder() const
+{
+    return zpv::releaseFolder(m_rootPath);
+}
+
+bool RaceState::takeArrivalsChanged()
+{
+    const bool changed = m_arrivalsChanged;
+    m_arrivalsChanged = false;
+    return changed;
+}
+
+GridCounts RaceState::gridCounts() const
+{
+    return computeGridCounts(m_pigeons, m_antennas);
+}
+
+int RaceState::arrivedCount() const
+{
+    int n = 0;
+    for (int i = 1; i < m_pigeons.size(); ++i)
+        n += m_pigeons[i].Arrived ? 1 : 0;
+    return n;
+}
+
+QString RaceState::releaseLabel() const
+{
+    return m_release.PlaceName + QLatin1Char(' ') + m_release.Datum + QLatin1Char(' ') +
+           m_release.LosTijd;
+}
+
+void RaceState::replaceLists(zpv::PigeonList pigeons, zpv::PigeonList arrivals)
+{
+    if (pigeons.isEmpty())
+        pigeons.append(PigeonEntry{});
+    if (arrivals.isEmpty())
+        arrivals.append(PigeonEntry{});
+    emit listsAboutToBeReplaced();
+    m_pigeons = std::move(pigeons);
+    m_arrivals = std::move(arrivals);
+    emit listsReplaced();
+}
+
+void RaceState::setRelease(const ReleaseInfo &release)
+{
+    m_release = release;
+    m_filesErased = false;
+    emit releaseChanged();
+}
+
+// ---------------------------------------------------------------- releases
+
+OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
+{
+    const ReleaseLists lists = zpv::LoadReleaseLists(releaseFolder(), release);
+    setRelease(release);
+    replaceLists(lists.pigeons, lists.arrivals);
+    OpResult r;
+    r.warnings = lists.warnings;
+    return r;
+}
+
+OpResult RaceState::takeUpReleaseFile(const QString &fileName)
+{
+    const ReleaseReadResult read = ReadRelease(releaseFolder(), fileName);
+    if (!read.status)
+        return OpResult::failure(read.status.error);
+    return takeUpRelease(read.release);
+}
+
+OpResult RaceState::reloadReleaseLists()
+{
+    return takeUpRelease(m_release);
+}
+
+OpResult RaceState::selectTraining(const QDateTime &now)
+{
+    // The active pigeons are read first, so a database error changes nothing.
+    QString error;
+    std::optional<zpv::PigeonList> active =
+        queryActivePigeons(zpv::PigeonList{PigeonEntry{}}, now, &error);
+    if (!active)
+        return OpResult::failure(error);
+    SortPigeonList(*active);
+
+    const QString folder = releaseFolder();
+    // The chooser's Training takes up training.LOS; its SpareText is kept.
+    const ReleaseReadResult previous = ReadRelease(folder, QStringLiteral("training.LOS"));
+
+    OpResult result;
+    for (const char *name : {"training.bin", "training.aan", "training.los"}) {
+        if (!removeFileAnyCase(folder, QString::fromLatin1(name)))
+            joinInto(result,
+                     OpResult::failure(
+                         QStringLiteral("%1 could not be deleted.").arg(QLatin1String(name))));
+    }
+    if (!result)
+        return result;
+
+    ReleaseInfo training = makeTrainingRelease(previous.release);
+    training.Datum = dateText(now);
+    training.LosTijd = timeText(now);
+    setRelease(training);
+    replaceLists(*active, {});
+    joinInto(result, fromFile(WriteRelease(folder, m_release)));
+    joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_pigeons)));
+    joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_arrivals)));
+    m_arrivalsChanged = true;
+    return result;
+}
+
+OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
+{
+    ReleaseInfo release = m_release;
+    release.LosTijd = parameters.LosTijd;
+    release.Datum = parameters.Datum;
+    release.IDLocation = parameters.IDLocation;
+    release.PlaceName = parameters.PlaceName;
+    release.X = parameters.X;
+    release.Y = parameters.Y;
+    const FileResult written = WriteRelease(releaseFolder(), release);
+    if (!written)
+        return OpResult::failure(written.error);
+    m_release = release;
+    emit releaseChanged();
+    return {};
+}
+
+// ------------------------------------------------------ pigeon list operations
+
+OpResult RaceState::resetTiming()
+{
+    zpv::PigeonList pigeons = m_pigeons;
+    for (int i = 1; i < pigeons.size(); ++i) {
+        PigeonEntry &e = pigeons[i];
+        e.Arrived = false;
+        e.Hour = e.Minute = e.Second = e.Hundredths = 0;
+    }
+    const QString folder = releaseFolder();
+    if (!m_filesErased) {
+        const FileResult saved = SavePigeonList(folder, m_release.BasketFile, pigeons);
+        if (!saved)
+            return OpResult::failure(saved.error);
+    }
+    OpResult result;
+    // Only the arrival file goes: the journal stays so the race can be rebuilt.
+    if (!m_release.ArrivalFile.isEmpty() && !removeFileAnyCase(folder, m_release.ArrivalFile))
+        result = OpResult::failure(
+            QStringLiteral("%1 could not be deleted.").arg(m_release.ArrivalFile));
+    replaceLists(std::move(pigeons), {});
+    return result;
+}
+
+OpResult RaceState::saveLists()
+{
+    OpResult result;
+    if (!m_filesErased) {
+        const QString folder = releaseFolder();
+        joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_pigeons)));
+        joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_arrivals)));
+    }
+    if (m_straySavePending)
+        joinInto(result, saveStrayList());
+    return result;
+}
+
+OpResult RaceState::saveStrayList()
+{
+    const FileResult saved = SaveStrayList(releaseFolder(), m_release, m_strays);
+    m_straySavePending = !saved.ok;
+    return fromFile(saved);
+}
+
+std::optional<zpv::PigeonList>
+RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QString *error) const
+{
+    static const QString sql = QStringLiteral(
+        "SELECT Duiven.ELCode, Duiven.IDstatus,Duiven.Ringcompleet, Duiven.IDDuif, Hok.IDHok, "
+        "Hok.HokNummer, Status.Actief, Klanten.Naam, Klanten.Voornaam FROM Klanten INNER JOIN "
+        "((Hok INNER JOIN Duiven ON Hok.IDHok = Duiven.IDHok) INNER JOIN Status ON "
+        "Duiven.IDStatus = Status.IDStatus) ON Klanten.IDklant = Duiven.IDEigenaar WHERE "
+        "(((Status.Actief) = True))");
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) {
+        if (error)
+            *error =
+                sqlError(QStringLiteral("The active pigeons could not be read"), query.lastError());
+        return std::nullopt;
+    }
+    const QSqlRecord rec = query.record();
+    const int cELCode = rec.indexOf(QStringLiteral("ELCode"));
+    const int cStatus = rec.indexOf(QStringLiteral("IDstatus"));
+    const int cRing = rec.indexOf(QStringLiteral("Ringcompleet"));
+    const int cDuif = rec.indexOf(QStringLiteral("IDDuif"));
+    const int cHok = rec.indexOf(QStringLiteral("IDHok"));
+    const int cNaam = rec.indexOf(QStringLiteral("Naam"));
+    const int cVoornaam = rec.indexOf(QStringLiteral("Voornaam"));
+
+    if (list.isEmpty())
+        list.append(PigeonEntry{});
+    QSet<qint32> present;
+    for (int i = 1; i < list.size(); ++i)
+        present.insert(list[i].IDDuif);
+
+    const QString listDate = padField(dateText(made), ListDateWidth);
+    const QString listTime = padField(timeText(made), ListTimeWidth);
+    while (query.next()) {
+        const qint32 id = query.value(cDuif).toInt();
+        if (present.contains(id))
+            continue;
+        present.insert(id);
+        PigeonEntry e;
+        e.Arrived = false;
+        e.IDDuif = id;
+        e.IDHok = query.value(cHok).toInt();
+        e.IDStatus = query.value(cStatus).toInt();
+        e.ELCode = padField(Nz(query.value(cELCode), {}), ELCodeWidth);
+        e.Ringcompleet = padField(Nz(query.value(cRing), {}), RingcompleetWidth);
+        e.ListDate = listDate;
+        e.ListTime = listTime;
+        e.OwnerName =
+            padField(ownerName(query.value(cNaam), query.value(cVoornaam)), OwnerNameWidth);
+        e.Hour = e.Minute = e.Second = e.Hundredths = 0;
+        e.AntennaNo = -1;
+        e.UnitNo = -1;
+        list.append(e);
+    }
+    if (query.lastError().isValid()) {
+        if (error)
+            *error =
+                sqlError(QStringLiteral("The active pigeons could not be read"), query.lastError());
+        return std::nullopt;
+    }
+    return list;
+}
+
+OpResult RaceState::LoadActivePigeons(const QDateTime &made)
+{
+    QString error;
+    std::optional<zpv::PigeonList> list = queryActivePigeons(m_pigeons, made, &error);
+    if (!list)
+        return OpResult::failure(error);
+    SortPigeonList(*list);
+    replaceLists(std::move(*list), m_arrivals);
+    m_filesErased = false;
+    return saveLists();
+}
+
+OpResult RaceState::UpdateArrivedStatus(const ProgressCallback &progress)
+{
+    static const QString clearAll = QStringLiteral("UPDATE Duiven SET Aangekomen = false");
+    static const QString markOne =
+        QStringLiteral("UPDATE Duiven SET Aangekomen = True WHERE IDDuif = ?");
+    const QString what = QStringLiteral("The arrivals could not be written to the database");
+
+    TransactionGuard transaction(m_db);
+    if (!transaction.begin())
+        return OpResult::failure(sqlError(what, m_db.lastError()));
+    QSqlQuery query(m_db);
+    if (!query.exec(clearAll))
+        return OpResult::failure(sqlError(what, query.lastError()));
+    if (!query.prepare(markOne))
+        return OpResult::failure(sqlError(what, query.lastError()));
+
+    const int n = int(m_pigeons.size()) - 1;
+    PercentTracker percent;
+    for (int i = 0; i <= n; ++i) {
+        if (progress)
+            progress(percent.step(i, n));
+        const PigeonEntry &e = m_pigeons[i];
+        if (!e.Arrived)
+            continue;
+        query.bindValue(0, e.IDDuif);
+        if (!query.exec())
+            return OpResult::failure(sqlError(what, query.lastError()));
+    }
+    query.finish();
+    if (!transaction.commit())
+        return OpResult::failure(sqlError(what, m_db.lastError()));
+    return {};
+}
+
+OpResult RaceState::processPigeonList(const ProgressCallback &progress)
+{
+    const QString basket = m_release.BasketFile;
+    if (basket.isEmpty() || !QFileInfo::exists(resolvePath(releaseFolder(), basket))) {
+        return OpResult::failure(
+            QStringLiteral("The release %1 %2 has no basket file: the pigeon list was not "
+                           "processed and nothing was changed.")
+                .arg(m_release.PlaceName, m_release.Datum));
+    }
+    OpResult result = reloadReleaseLists();
+    joinInto(result, UpdateArrivedStatus(progress));
+    return result;
+}
+
+StrayOutcome RaceState::AddStray(const Detection &detection)
+{
+    const QString code = decodeBand(detection.ELCode);
+    StrayOutcome out;
+    for (int i = 1; i < m_strays.size(); ++i) {
+        if (m_strays[i].ELCode == code) {
+            out.index = i;
+            return out;
+        }
+    }
+    StrayEntry s;
+    s.ELCode = code;
+    s.UnitNo = detection.UnitNo;
+    s.AntennaNo = detection.AntennaNo;
+    s.Hour = detection.Hour;
+    s.Minute = detection.Minute;
+    s.Second = detection.Second;
+    s.Hundredths = detection.Hundredths;
+    m_strays.append(s);
+    out.added = true;
+    out.index = int(m_strays.size()) - 1;
+    ++m_strayCount;
+    emit strayAdded(out.index);
+    out.saved = saveStrayList();
+    return out;
+}
+
+DetectionOutcome RaceState::ProcessDetection(const Detection &detection)
+{
+    DetectionOutcome out;
+    const QString code = decodeBand(detection.ELCode);
+    const int i = isBlankBand(code) ? -1 : FindPigeon(m_pigeons, code);
+    if (i < 1) {
+        const StrayOutcome stray = AddStray(detection);
+        out.kind = stray.added ? DetectionOutcome::NewStray : DetectionOutcome::RepeatStray;
+        out.strayIndex = stray.index;
+        out.saved = stray.saved;
+        return out;
+    }
+    out.pigeonIndex = i;
+    PigeonEntry &e = m_pigeons[i];
+    if (e.Arrived) {
+        out.kind = DetectionOutcome::Repeat;
+        return out;
+    }
+    e.Arrived = true;
+    e.UnitNo = detection.UnitNo;
+    e.AntennaNo = detection.AntennaNo;
+    e.Hour = detection.Hour;
+    e.Minute = detection.Minute;
+    e.Second = detection.Second;
+    e.Hundredths = detection.Hundredths;
+    m_arrivals.append(e);
+    m_arrivalsChanged = true;
+    out.kind = DetectionOutcome::Arrival;
+    out.place = int(m_arrivals.size()) - 1;
+    emit arrivalAdded(out.place);
+    return out;
+}
+
+// --------------------------------------------------------------- basketing
+
+BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDateTime &now)
+{
+    static const QString clearMarks = QStringLiteral("UPDATE Duiven SET Inkorven = False");
+    static const QString markAll = QStringLiteral("Update Duiven SET Inkorven =TRUE");
+    static const QString markArrived =
+        QStringLiteral("UPDATE Duiven SET Inkorven = TRUE WHERE Aangekomen= True");
+    static const QString markStatus =
+        QStringLiteral("UPDATE Duiven SET Inkorven = TRUE WHERE IDStatus =");
+    static const QString selectMarked = QStringLiteral(
+        "SELECT Klanten.Naam, Klanten.Voornaam, Duiven.IDDuif, Duiven.ELCode, Duiven.IDHok, "
+        "Duiven.IDStatus, Kleur.Kleur, Duiven.LandCode, Duiven.ReserveDuif, "
+        "Duiven.InzetWedstrijd, Duiven.Ringcompleet, Duiven.RingCode, Status.Actief FROM "
+        "((Duiven INNER JOIN Status ON Duiven.IDStatus = Status.IDStatus) INNER JOIN Kleur ON "
+        "Duiven.IDKleur = Kleur.IDkleur) INNER JOIN Klanten ON Duiven.IDEigenaar = "
+        "Klanten.IDklant  WHERE Duiven.Inkorven =True");
+
+    BasketResult result;
+    auto fail = [&result](const QString &message) {
+        result.ok = false;
+        result.error = message;
+        return result;
+    };
+    const QString what = QStringLiteral("The basket could not be made");
+
+    ReleaseInfo release;
+    release.BasketFile = QStringLiteral("BASKET.BIN");
+    release.ArrivalFile = QStringLiteral("BASKET.AAN");
+    release.PlaceName = QStringLiteral("BASKET");
+    release.Datum = dateText(now);
+    release.IDLocation = 1;
+    release.LosTijd = QStringLiteral("06:00");
+    release.X = 0;
+    release.Y = 0;
+    release.SpareText = QString();
+
+    QString marking;
+    switch (option) {
+    case BasketOption::AllPigeons:
+        marking = markAll;
+        break;
+    case BasketOption::BasketedPigeons:
+        marking = markArrived;
+        break;
+    case BasketOption::PigeonsWithStatus:
+        marking = markStatus + QString::number(statusId);
+        break;
+    case BasketOption::NoOption:
+        marking = clearMarks;
+        break;
+    }
+
+    // Built apart: the current release and lists stay until the marks are committed.
+    zpv::PigeonList list{PigeonEntry{}};
+    {
+        TransactionGuard transaction(m_db);
+        if (!transaction.begin())
+            return fail(sqlError(what, m_db.lastError()));
+        QSqlQuery query(m_db);
+        if (!query.exec(clearMarks) || !query.exec(marking))
+            return fail(sqlError(what, query.lastError()));
+        query.setForwardOnly(true);
+        if (!query.exec(selectMarked))
+            return fail(sqlError(what, query.lastError()));
+        const QSqlRecord rec = query.record();
+        const int cNaam = rec.indexOf(QStringLiteral("Naam"));
+        const int cVoornaam = rec.indexOf(QStringLiteral("Voornaam"));
+        const int cDuif = rec.indexOf(QStringLiteral("IDDuif"));
+        const int cELCode = rec.indexOf(QStringLiteral("ELCode"));
+        const int cHok = rec.indexOf(QStringLiteral("IDHok"));
+        const int cStatus = rec.indexOf(QStringLiteral("IDStatus"));
+        const int cRing = rec.indexOf(QStringLiteral("Ringcompleet"));
+        const QString listDate = padField(dateText(now), ListDateWidth);
+        const QString listTime = padField(timeText(now), ListTimeWidth);
+        while (query.next()) {
+            const QString code = Nz(query.value(cELCode), {});
+            if (code.trimmed().isEmpty()) {
+                ++result.markedWithoutBand;
+                continue;
+            }
+            PigeonEntry e;
+            e.Arrived = false;
+            e.IDDuif = query.value(cDuif).toInt();
+            e.IDHok = query.value(cHok).toInt();
+            e.IDStatus = query.value(cStatus).toInt();
+            e.OwnerName =
+                padField(ownerName(query.value(cNaam), query.value(cVoornaam)), OwnerNameWidth);
+            e.ELCode = padField(code, ELCodeWidth);
+            e.Ringcompleet = padField(Nz(query.value(cRing), {}), RingcompleetWidth);
+            e.AntennaNo = -1;
+            e.UnitNo = -1;
+            e.ListDate = listDate;
+            e.ListTime = listTime;
+            e.Hour = e.Minute = e.Second = e.Hundredths = -1;
+            list.append(e);
+        }
+        if (query.lastError().isValid())
+            return fail(sqlError(what, query.lastError()));
+        query.finish();
+        if (!transaction.commit())
+            return fail(sqlError(what, m_db.lastError()));
+    }
+
+    SortPigeonList(list);
+    const QString folder = releaseFolder();
+    const QString filesFailed =
+        QStringLiteral("The pigeons were marked in the database, but the basket files could not "
+                       "be written: %1");
+    if (const FileResult w = WriteRelease(folder, release); !w)
+        return fail(filesFailed.arg(w.error));
+    if (const FileResult w = SavePigeonList(folder, release.BasketFile, list); !w)
+        return fail(filesFailed.arg(w.error));
+
+    // The lists follow the basket release: the basket just written and the
+    // arrivals its folder may still hold.
+    const ReleaseLists lists = zpv::LoadReleaseLists(folder, release);
+    setRelease(release);
+    replaceLists(lists.pigeons, lists.arrivals);
+    result.warnings = lists.warnings;
+    result.basketed = int(list.size()) - 1;
+    result.arrivalsRemain = m_arrivals.size() > 1;
+    if (result.arrivalsRemain) {
+        result.warnings << QStringLiteral(
+                               "The release folder still holds %1 arrival(s) for BASKET; they now "
+                               "show in the arrival grid. Use \"Erase race\" to remove them.")
+                               .arg(m_arrivals.size() - 1);
+    }
+    return result;
+}
+
+OpResult RaceState::eraseRace()
+{
+    const QString folder = releaseFolder();
+    OpResult result;
+    for (const QString &name : EraseRaceFiles) {
+        if (!removeFileAnyCase(folder, name))
+            joinInto(result,
+                     OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(name)));
+    }
+    const bool current = EraseRaceFiles.contains(m_release.BasketFile, Qt::CaseInsensitive) ||
+                         EraseRaceFiles.contains(m_release.ArrivalFile, Qt::CaseInsensitive);
+    if (current) {
+        // Nothing may write the erased files back from memory.
+        replaceLists({}, {});
+        m_filesErased = true;
+    }
+    return result;
+}
+
+} // namespace zpv

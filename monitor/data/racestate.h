@@ -1,0 +1,265 @@
+#pragma once
+
+#include "detection.h"
+#include "racedatabase.h"
+#include "racetypes.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// The monitor's race state: the release being worked on, its pigeon and
+// arrival lists, the stray bands, the status list, the antenna table and the
+// dialog state, with the operations that change them. One object, given to
+// the windows; it links no widget code.
+//
+// The lists always belong to CurrentRelease: every operation that makes
+// another release current reloads them at once, and operations that fail
+// leave release, lists and files as they were.
+
+namespace zpv {
+
+// Outcome of an operation: ok, or a message for the operator. Warnings
+// (damaged files read as far as whole records go, arrivals still in the
+// folder) are worth showing even when ok.
+struct OpResult
+{
+    bool ok = true;
+    QString error;
+    QStringList warnings;
+    explicit operator bool() const { return ok; }
+    static OpResult failure(QString message)
+    {
+        OpResult r;
+        r.ok = false;
+        r.error = std::move(message);
+        return r;
+    }
+};
+
+// State the modal dialogs report back through.
+struct DialogState
+{
+    QString MessageText;
+    bool DialogCancelled = false;
+    // Release chooser: 0 for a release, TrainingChosen for the training
+    // flight. Print chooser: 0, 1 or 2.
+    int DialogChoice = 0;
+    int DefaultNo = 0; // not 0: the yes/no dialog starts on No
+    bool OnlineMode = false;
+    bool NoTrainingChoice = false; // true hides the chooser's Training button
+};
+inline constexpr int TrainingChosen = -1;
+
+// The three basketing options of the basketing dialog.
+enum class BasketOption
+{
+    NoOption = -1, // marks nobody
+    AllPigeons = 0,
+    BasketedPigeons = 1, // the pigeons that arrived in the last race processed
+    PigeonsWithStatus = 2,
+};
+
+struct BasketResult : OpResult
+{
+    int basketed = 0;            // pigeons in BASKET.BIN
+    int markedWithoutBand = 0;   // marked Inkorven but left out: no band code
+    bool arrivalsRemain = false; // BASKET.AAN still held arrivals, now shown
+};
+
+// What one detection did.
+struct DetectionOutcome
+{
+    enum Kind
+    {
+        Arrival,     // first reading of a pigeon of the release
+        Repeat,      // the pigeon had already arrived: nothing changed
+        NewStray,    // a band not in the release, seen for the first time
+        RepeatStray, // a stray band seen before: nothing changed
+    };
+    Kind kind = Repeat;
+    int pigeonIndex = -1; // Arrival, Repeat: index in PigeonList
+    int place = 0;        // Arrival: index in ArrivalList (1 = first)
+    int strayIndex = -1;  // NewStray, RepeatStray: index in StrayList
+    OpResult saved;       // NewStray: the save of the stray file
+};
+
+struct StrayOutcome
+{
+    bool added = false; // false when the band was already recorded
+    int index = -1;     // its index in StrayList
+    OpResult saved;     // the save of the stray file (only when added)
+};
+
+// The counts that RefreshGrids shows.
+struct GridCounts
+{
+    std::array<int, AntennaTableSize> AntennaCounts{}; // clocked per antenna entry
+    int PigeonCount = 0;                               // upper bound of PigeonList
+    int ArrivedCount = 0;                              // entries 1..n with Arrived set
+};
+
+// Counts of RefreshGrids over `pigeons`: entries with IDDuif 0 are skipped
+// for the antenna counts; each arrival counts for the first matching entry.
+GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &antennas);
+
+// One step of a long operation over the pigeon list, for the progress panel.
+struct ProgressStep
+{
+    int value = 0;               // element being processed, 0..maximum
+    int maximum = 0;             // highest index of the list
+    int percent = 0;             // whole percentage value * 100 / maximum
+    bool percentChanged = false; // redraw the percentage only when true
+};
+using ProgressCallback = std::function<void(const ProgressStep &)>;
+
+// Tracks the whole percentage so it is redrawn only when it changes. With a
+// maximum of 0 no percentage is ever shown.
+class PercentTracker
+{
+public:
+    ProgressStep step(int value, int maximum);
+
+private:
+    int m_last = -1;
+};
+
+inline constexpr auto UpdateStatusComment = "Update status for the pigeons in the release ...";
+
+// Release parameters edited in the parameters dialog.
+struct ReleaseParameters
+{
+    QString Datum;
+    QString LosTijd;
+    qint32 IDLocation = 0;
+    QString PlaceName;
+    float X = 0;
+    float Y = 0;
+};
+
+class RaceState : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RaceState(StartupData data, QObject *parent = nullptr);
+    ~RaceState() override;
+
+    // --- The state (read-only; changed through the operations below) ---
+    const QString &RootPath() const { return m_rootPath; }
+    QString releaseFolder() const; // <root>/LOSSING in whatever case it exists
+    const ReleaseInfo &CurrentRelease() const { return m_release; }
+    const zpv::PigeonList &PigeonList() const { return m_pigeons; }
+    const zpv::PigeonList &ArrivalList() const { return m_arrivals; }
+    const zpv::StrayList &StrayList() const { return m_strays; }
+    const QList<StatusEntry> &StatusList() const { return m_statuses; }
+    const zpv::AntennaTable &AntennaTable() const { return m_antennas; }
+    int DecimalSeparator() const { return m_decimalSeparator; }
+    int StrayCount() const { return m_strayCount; }
+    QSqlDatabase database() const { return m_db; }
+    // Damaged-file warnings of taking up the start-up release.
+    const QStringList &startupWarnings() const { return m_startupWarnings; }
+
+    // Set by arrivals and Select Race; the loop that refreshes the screen and
+    // saves the lists clears it.
+    bool ArrivalsChanged() const { return m_arrivalsChanged; }
+    void setArrivalsChanged(bool changed) { m_arrivalsChanged = changed; }
+    // Returns the flag and clears it.
+    bool takeArrivalsChanged();
+
+    DialogState dialog;
+
+    // --- Screen computations ---
+    GridCounts gridCounts() const;
+    int arrivedCount() const; // ArrivedCount alone (RefreshStatus)
+    // Label1: PlaceName & " " & Datum & " " & LosTijd.
+    QString releaseLabel() const;
+
+    // --- Releases ---
+    // Makes `release` current and loads its lists from its files.
+    OpResult takeUpRelease(const ReleaseInfo &release);
+    // Reads `fileName` of the release folder and takes it up. A file that is
+    // present but unreadable changes nothing.
+    OpResult takeUpReleaseFile(const QString &fileName);
+    // Reloads the lists of CurrentRelease from its files.
+    OpResult reloadReleaseLists();
+    // Select Race, training flight: deletes training.bin/.aan/.los, makes a
+    // new training release, empties both lists and loads the active pigeons
+    // listed at `now`. Sets ArrivalsChanged.
+    OpResult selectTraining(const QDateTime &now = QDateTime::currentDateTime());
+    // Writes the edited parameters into CurrentRelease and its release file.
+    OpResult updateParameters(const ReleaseParameters &parameters);
+
+    // --- Pigeon list operations ---
+    // Reset Timing: no pigeon arrived, the arrival file deleted (never the
+    // journal), ArrivalList emptied.
+    OpResult resetTiming();
+    // Saves the basket and arrival files of CurrentRelease (and a stray file
+    // whose last save failed).
+    OpResult saveLists();
+    OpResult saveStrayList();
+    // Appends the active pigeons not yet in PigeonList, listed at `made`;
+    // sorts and saves. On a database error nothing changes.
+    OpResult LoadActivePigeons(const QDateTime &made);
+    // Writes the arrivals of PigeonList to Duiven.Aangekomen in one
+    // transaction; rolled back entirely on any error.
+    OpResult UpdateArrivedStatus(const ProgressCallback &progress = {});
+    // Result processing: takes the lists up from the files again and writes
+    // the arrivals. A release without a basket file changes nothing.
+    OpResult processPigeonList(const ProgressCallback &progress = {});
+    // Records a band not in the release, once per code.
+    StrayOutcome AddStray(const Detection &detection);
+    // One detection from the receive loop.
+    DetectionOutcome ProcessDetection(const Detection &detection);
+
+    // --- Basketing ---
+    // Marks the chosen pigeons Inkorven, makes the basket release current
+    // with the marked pigeons that have a band, and writes BASKET.LOS and
+    // BASKET.BIN. `statusId` is used with PigeonsWithStatus.
+    BasketResult basket(BasketOption option, qint32 statusId = 0,
+                        const QDateTime &now = QDateTime::currentDateTime());
+    // Deletes basket.bin/.aan/.vre and training.bin/.aan/.vre when present;
+    // release files and journals stay.
+    OpResult eraseRace();
+
+signals:
+    // PigeonList and ArrivalList are about to be / have been replaced as a
+    // whole (another release, Reset Timing, basketing, erasing).
+    void listsAboutToBeReplaced();
+    void listsReplaced();
+    // The arrival of `place` was appended to ArrivalList.
+    void arrivalAdded(int place);
+    // StrayList gained the entry `index`.
+    void strayAdded(int index);
+    // CurrentRelease changed (Label1).
+    void releaseChanged();
+
+private:
+    void replaceLists(zpv::PigeonList pigeons, zpv::PigeonList arrivals);
+    void setRelease(const ReleaseInfo &release);
+    std::optional<zpv::PigeonList> queryActivePigeons(zpv::PigeonList list, const QDateTime &made,
+                                                      QString *error) const;
+
+    QString m_rootPath;
+    QSqlDatabase m_db;
+    ReleaseInfo m_release;
+    zpv::PigeonList m_pigeons{PigeonEntry{}};
+    zpv::PigeonList m_arrivals{PigeonEntry{}};
+    zpv::StrayList m_strays{StrayEntry{}};
+    QList<StatusEntry> m_statuses;
+    zpv::AntennaTable m_antennas{};
+    int m_decimalSeparator = '.';
+    int m_strayCount = 0;
+    bool m_arrivalsChanged = false;
+    bool m_straySavePending = false; // retried by saveLists()
+    bool m_filesErased = false;      // "Erase race" took the current files: save nothing
+    QStringList m_startupWarnings;
+};
+
+} // namespace zpv
