@@ -561,6 +561,9 @@ void SortPigeonList(PigeonList &list)
     do {
         h = (h - 1) / 3;
         for (qsizetype i = h + 1; i <= n; ++i) {
+            // Already in place: leave it without moving it out and back.
+            if (QStringView(a[i - h].ELCode).compare(QStringView(a[i].ELCode)) <= 0)
+                continue;
             PigeonEntry v = std::move(a[i]);
             qsizetype j = i;
             while (j > h && QStringView(a[j - h].ELCode).compare(QStringView(v.ELCode)) > 0) {
