@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
 #include <QSettings>
+#include <QStringList>
 
 namespace zpv {
 
@@ -25,6 +26,9 @@ QString readSetting(const QString &section, const QString &key, const QString &d
     const QVariant value = store.value(pathOf(section, key));
     if (!value.isValid() || value.isNull())
         return defaultValue;
+    // A hand-edited line such as Settings=9600,N,8,1 reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
     return value.toString();
 }
 
