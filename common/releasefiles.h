@@ -33,14 +33,17 @@ template <typename List> struct ListReadResult
 {
     List list;              // element 0 empty, whole records from element 1
     qint32 storedCount = 0; // the count written at the start of the file
-    bool damaged = false;   // shorter than its count, or a negative count
-    bool existed = false;   // the file was there
-    FileResult status;      // not ok when the file could not be read at all
+    // Shorter than its count (the whole records are read), or a negative
+    // count (nothing is read).
+    bool damaged = false;
+    bool existed = false; // the file was there
+    FileResult status;    // not ok when the file could not be read at all
 };
 
 // The release read from `fileName` in `releaseFolder`. A missing file gives
 // the blank release (PlaceName "Geen lossingsdata aanwezig !"). A file that is
-// present but cannot be read whole gives ok = false with a message naming it.
+// present but cannot be read whole gives ok = false with a message naming it,
+// and the blank release.
 struct ReleaseReadResult
 {
     ReleaseInfo release;

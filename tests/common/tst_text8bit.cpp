@@ -31,6 +31,13 @@ void TestText8Bit::fixedFields_data()
     QTest::newRow("empty") << "" << 4 << QByteArray("    ");
     QTest::newRow("euro and e acute") << "\u20ACé" << 4 << QByteArray("\x80\xE9  ", 4);
     QTest::newRow("cut after 8-bit") << "Quiévrain" << 5 << QByteArray("Qui\xE9v", 5);
+    // Letters windows-1252 lacks become one substitute byte each; the
+    // field keeps its width in bytes.
+    QTest::newRow("not in the code page") << "Łódź" << 6
+                                          << QByteArray("\x1A\xF3"
+                                                        "d\x1A  ",
+                                                        6);
+    QTest::newRow("outside the BMP") << "\U0001F426x" << 3 << QByteArray("\x1Ax ", 3);
     QTest::newRow("width 0") << "abc" << 0 << QByteArray();
 }
 
