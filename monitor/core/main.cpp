@@ -1,0 +1,6 @@
+#include "monitorapp.h"
+
+int main(int argc, char **argv)
+{
+    return zpv::runMonitor(argc, argv);
+}

@@ -1,0 +1,79 @@
+#include "monitorapp.h"
+
+#include "frmmenu.h"
+#include "frmmessage.h"
+#include "mdiback.h"
+#include "quitsignals.h"
+#include "racedatabase.h"
+#include "racestate.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace zpv {
+
+MonitorApp::MonitorApp() = default;
+
+MonitorApp::~MonitorApp()
+{
+    // Windows go before the state they show.
+    m_frame.reset();
+    m_state.reset();
+}
+
+bool MonitorApp::start(const MonitorOptions &options)
+{
+    StartupResult startup = runDataStartup(options.root);
+    if (!startup.data) {
+        m_error = startup.error;
+        std::fprintf(stderr, "monitor: %s\n", qPrintable(m_error));
+        DialogState dialog;
+        showMessage(nullptr, dialog,
+                    QStringLiteral("The monitor cannot start:\n\n%1").arg(m_error));
+        return false;
+    }
+    m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    m_frame = std::make_unique<mdiBack>(*m_state);
+    frmMenu *menu = m_frame->menu();
+    if (!options.portOverride.isEmpty())
+        menu->setPortOverride(options.portOverride);
+
+    m_quitWatcher = std::make_unique<QuitSignalWatcher>();
+    QObject::connect(m_quitWatcher.get(), &QuitSignalWatcher::quitRequested, m_frame.get(),
+                     [frame = m_frame.get()](int signalNumber) {
+                         const QString fault = frame->closeWithoutAsking();
+                         if (!fault.isEmpty())
+                             std::fprintf(stderr, "monitor: lists not saved on signal %d: %s\n",
+                                          signalNumber, qPrintable(fault));
+                     });
+    m_frame->show();
+    if (options.autostart)
+        QTimer::singleShot(0, menu, [menu] { menu->clickKeuze(frmMenu::Start); });
+    return true;
+}
+
+int runMonitor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("monitor"));
+    const MonitorOptions options = parseMonitorOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "monitor: %s\n\n%s", qPrintable(options.error),
+                     qPrintable(options.helpText));
+        return 2;
+    }
+    if (options.showHelp) {
+        std::fputs(qPrintable(options.helpText), stdout);
+        return 0;
+    }
+    MonitorApp monitor;
+    if (!monitor.start(options))
+        return 1;
+    QObject::connect(monitor.frame(), &mdiBack::programEnded, &app, &QCoreApplication::exit,
+                     Qt::QueuedConnection);
+    return app.exec();
+}
+
+} // namespace zpv

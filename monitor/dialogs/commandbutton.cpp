@@ -1,0 +1,32 @@
+#include "commandbutton.h"
+
+#include <cmdmm.h>
+
+namespace zpv {
+
+cmdMM *makeCommandButton(QWidget *parent, const QString &objectName, const QString &caption,
+                         int width, int height)
+{
+    auto *button = new cmdMM(parent);
+    button->setObjectName(objectName);
+    button->setCaption(caption);
+    button->setFontName(QStringLiteral("Tahoma"));
+    button->setFontSize(9);
+    button->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
+    button->setFocusRect(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumSize(width, height);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setEnabled(true);
+    return button;
+}
+
+bool pressIfEnabled(cmdMM *button)
+{
+    if (!button || !button->isEnabled() || button->isHidden())
+        return false;
+    emit button->Click();
+    return true;
+}
+
+} // namespace zpv

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+class QButtonGroup;
+class QComboBox;
+class QRadioButton;
+class cmdMM;
+
+namespace zpv {
+
+class RaceState;
+struct BasketResult;
+
+// Basketing: which pigeons of the database form the basket of the next race
+// ("All pigeons", "Basketted Pigeons", "Pigeons with status"), and erasing
+// the files of the last race and of the training flight.
+class frmInkorven : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmInkorven(RaceState &state, QWidget *parent = nullptr);
+
+    QRadioButton *optInkorven(int index) const { return m_optInkorven[index]; }
+    QComboBox *lstStatus() const { return m_lstStatus; }
+    cmdMM *cmdInkorven() const { return m_cmdInkorven; }
+    cmdMM *cmdMM1() const { return m_cmdMM1; }
+    cmdMM *cmdcancel() const { return m_cmdcancel; }
+    QString loadError() const { return m_loadError; }
+
+    // What the last basketing run reported (for the caller's follow-up).
+    bool basketRan() const { return m_basketRan; }
+    bool arrivalsRemain() const { return m_arrivalsRemain; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void loadStatuses();
+    void optionChosen();
+    void basket();
+    void eraseRace();
+
+    RaceState &m_state;
+    QButtonGroup *m_options = nullptr;
+    QRadioButton *m_optInkorven[3] = {};
+    QComboBox *m_lstStatus = nullptr;
+    cmdMM *m_cmdInkorven = nullptr;
+    cmdMM *m_cmdMM1 = nullptr;
+    cmdMM *m_cmdcancel = nullptr;
+    QString m_loadError;
+    bool m_errorShown = false;
+    bool m_basketRan = false;
+    bool m_arrivalsRemain = false;
+};
+
+} // namespace zpv

@@ -1,0 +1,193 @@
+#include "frmkieslossing.h"
+
+#include "commandbutton.h"
+#include "frmmessage.h"
+#include "racestate.h"
+#include "releasefiles.h"
+
+#include <cmdmm.h>
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace zpv {
+
+namespace {
+
+// "0.00" with the system decimal separator.
+QString twoDecimals(float value, int decimalSeparator)
+{
+    QString text = QString::number(double(value), 'f', 2);
+    text.replace(QLatin1Char('.'), QChar(decimalSeparator));
+    return text;
+}
+
+} // namespace
+
+frmKiesLossing::frmKiesLossing(RaceState &state, QWidget *parent) : QDialog(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("frmKiesLossing"));
+    setWindowTitle(QStringLiteral("Select release"));
+    setModal(true);
+
+    m_lstLossing = new QListWidget(this);
+    m_lstLossing->setObjectName(QStringLiteral("lstLossing"));
+    m_lstLossing->setMinimumSize(200, 220);
+    m_lstLossing->installEventFilter(this);
+    connect(m_lstLossing, &QListWidget::currentRowChanged, this, &frmKiesLossing::preview);
+    connect(m_lstLossing, &QListWidget::itemDoubleClicked, this, &frmKiesLossing::chooseRelease);
+
+    static const char *const captions[5] = {"Date :", "Racepoint :", "X :", "Y :", "Racetime :"};
+    auto *info = new QGridLayout;
+    for (int i = 0; i < 5; ++i) {
+        auto *caption = new QLabel(QString::fromLatin1(captions[i]), this);
+        caption->setObjectName(QStringLiteral("lblLossing_%1").arg(i));
+        m_lblinfo[i] = new QLabel(this);
+        m_lblinfo[i]->setObjectName(QStringLiteral("lblinfo_%1").arg(i));
+        m_lblinfo[i]->setMinimumWidth(180);
+        m_lblinfo[i]->setFrameShape(QFrame::Panel);
+        m_lblinfo[i]->setFrameShadow(QFrame::Sunken);
+        info->addWidget(caption, i, 0, Qt::AlignRight);
+        info->addWidget(m_lblinfo[i], i, 1);
+    }
+    info->setRowStretch(5, 1);
+
+    m_cmdOk = makeCommandButton(this, QStringLiteral("cmdOk"), QStringLiteral("Update [F10]"));
+    m_cmdTraining =
+        makeCommandButton(this, QStringLiteral("cmdTraining"), QStringLiteral("Training [F5]"));
+    m_cmdcancel =
+        makeCommandButton(this, QStringLiteral("cmdcancel"), QStringLiteral("Exit [ESC]"));
+    connect(m_cmdOk, &cmdMM::Click, this, &frmKiesLossing::chooseRelease);
+    connect(m_cmdTraining, &cmdMM::Click, this, &frmKiesLossing::chooseTraining);
+    connect(m_cmdcancel, &cmdMM::Click, this, &frmKiesLossing::reject);
+    for (cmdMM *button : {m_cmdOk, m_cmdTraining, m_cmdcancel})
+        button->installEventFilter(this);
+    m_cmdOk->setEnabled(false); // until a release is selected
+    m_cmdTraining->setVisible(!state.dialog.NoTrainingChoice);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_lstLossing, 1);
+    top->addLayout(info, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdOk);
+    buttons->addWidget(m_cmdTraining);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdcancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(top, 1);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    fillList();
+}
+
+void frmKiesLossing::fillList()
+{
+    const QDir folder(m_state.releaseFolder());
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.LOS")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    m_lstLossing->addItems(files);
+}
+
+void frmKiesLossing::preview()
+{
+    QListWidgetItem *item = m_lstLossing->currentItem();
+    if (!item) {
+        m_cmdOk->setEnabled(false);
+        return;
+    }
+    m_cmdOk->setEnabled(true);
+    const ReleaseReadResult read = ReadRelease(m_state.releaseFolder(), item->text());
+    const ReleaseInfo &release = read.release;
+    const int separator = m_state.DecimalSeparator();
+    m_lblinfo[0]->setText(release.Datum);
+    m_lblinfo[1]->setText(read.status ? release.PlaceName : read.status.error);
+    m_lblinfo[2]->setText(twoDecimals(release.X, separator));
+    m_lblinfo[3]->setText(twoDecimals(release.Y, separator));
+    m_lblinfo[4]->setText(release.LosTijd);
+}
+
+void frmKiesLossing::chooseRelease()
+{
+    QListWidgetItem *item = m_lstLossing->currentItem();
+    if (!item || !m_cmdOk->isEnabled())
+        return;
+    const OpResult result = m_state.takeUpReleaseFile(item->text());
+    if (!result) {
+        showMessage(this, m_state.dialog,
+                    QStringLiteral("The release %1 could not be taken up.").arg(item->text()),
+                    result.error);
+        return;
+    }
+    if (!result.warnings.isEmpty())
+        showMessage(this, m_state.dialog, result.warnings.join(QLatin1Char('\n')));
+    m_state.dialog.DialogChoice = 0;
+    m_state.dialog.DialogCancelled = false;
+    accept();
+}
+
+void frmKiesLossing::chooseTraining()
+{
+    if (m_cmdTraining->isHidden())
+        return;
+    const OpResult result = m_state.takeUpReleaseFile(QStringLiteral("training.LOS"));
+    if (!result) {
+        showMessage(this, m_state.dialog,
+                    QStringLiteral("The training release could not be taken up."), result.error);
+        return;
+    }
+    m_state.dialog.DialogChoice = TrainingChosen;
+    m_state.dialog.DialogCancelled = false;
+    accept();
+}
+
+void frmKiesLossing::reject()
+{
+    m_state.dialog.DialogCancelled = true;
+    QDialog::reject();
+}
+
+bool frmKiesLossing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmKiesLossing::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event))
+        QDialog::keyPressEvent(event);
+}
+
+bool frmKiesLossing::handleKey(QKeyEvent *event)
+{
+    const bool noShift = !(event->modifiers() & Qt::ShiftModifier);
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return true;
+    case Qt::Key_F5:
+        if (!noShift)
+            return false;
+        if (!m_cmdTraining->isHidden())
+            chooseTraining();
+        return true;
+    case Qt::Key_F10:
+        if (!noShift)
+            return false;
+        if (m_cmdOk->isEnabled())
+            chooseRelease();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace zpv

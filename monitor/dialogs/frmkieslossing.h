@@ -1,0 +1,51 @@
+#pragma once
+
+#include "racetypes.h"
+
+#include <QDialog>
+
+class QLabel;
+class QListWidget;
+class cmdMM;
+
+namespace zpv {
+
+class RaceState;
+
+// The release chooser: the *.LOS files of the release folder with a preview
+// of the selected one. "Update [F10]" makes it the current release (with its
+// lists), "Training [F5]" the training release; the Training button is
+// offered only when NoTrainingChoice is false.
+class frmKiesLossing : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmKiesLossing(RaceState &state, QWidget *parent = nullptr);
+
+    QListWidget *lstLossing() const { return m_lstLossing; }
+    QLabel *lblinfo(int index) const { return m_lblinfo[index]; }
+    cmdMM *cmdOk() const { return m_cmdOk; }
+    cmdMM *cmdTraining() const { return m_cmdTraining; }
+    cmdMM *cmdcancel() const { return m_cmdcancel; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    bool handleKey(QKeyEvent *event);
+    void fillList();
+    void preview();
+    void chooseRelease();
+    void chooseTraining();
+
+    RaceState &m_state;
+    QListWidget *m_lstLossing = nullptr;
+    QLabel *m_lblinfo[5] = {};
+    cmdMM *m_cmdOk = nullptr;
+    cmdMM *m_cmdTraining = nullptr;
+    cmdMM *m_cmdcancel = nullptr;
+};
+
+} // namespace zpv

@@ -1,0 +1,81 @@
+#include "frmmessage.h"
+
+#include "commandbutton.h"
+#include "frmextended.h"
+#include "racestate.h"
+
+#include <cmdmm.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace zpv {
+
+frmMessage::frmMessage(DialogState &state, const QString &pendingError, QWidget *parent)
+    : QDialog(parent), m_state(state), m_pendingError(pendingError)
+{
+    setObjectName(QStringLiteral("frmMessage"));
+    setWindowTitle(QStringLiteral("Monitor"));
+    setModal(true);
+
+    auto *image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+
+    m_lblMessage = new QLabel(state.MessageText, this);
+    m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    m_lblMessage->setWordWrap(true);
+    m_lblMessage->setMinimumWidth(340);
+    m_lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    m_cmdOK = makeCommandButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), 110, 32);
+    m_cmdExtended = makeCommandButton(this, QStringLiteral("cmdExtended"),
+                                      QStringLiteral("Extended Information"), 170, 32);
+    m_cmdExtended->setVisible(!m_pendingError.isEmpty());
+    connect(m_cmdOK, &cmdMM::Click, this, &QDialog::accept);
+    connect(m_cmdExtended, &cmdMM::Click, this, &frmMessage::showExtended);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(image1, 0, Qt::AlignTop);
+    top->addWidget(m_lblMessage, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_cmdExtended);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->addLayout(top, 1);
+    layout->addSpacing(12);
+    layout->addLayout(buttons);
+}
+
+void frmMessage::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        QApplication::beep();
+        m_cmdOK->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void frmMessage::showExtended()
+{
+    m_state.MessageText = m_pendingError;
+    frmExtended extended(m_state.MessageText, this);
+    extended.exec();
+    m_cmdOK->setFocus(Qt::OtherFocusReason);
+}
+
+void showMessage(QWidget *parent, DialogState &state, const QString &text,
+                 const QString &pendingError)
+{
+    state.MessageText = text;
+    frmMessage dialog(state, pendingError, parent);
+    dialog.exec();
+}
+
+} // namespace zpv
