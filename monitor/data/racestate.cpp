@@ -3,13 +3,13 @@
 #include "general.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
+#include "text8bit.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QStringDecoder>
 
 #include <utility>
 
@@ -19,19 +19,18 @@ namespace {
 
 QString dateText(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("dd/MM/yyyy"));
+    return formatListDate(t.date());
 }
 
 QString timeText(const QDateTime &t)
 {
-    return t.toString(QStringLiteral("HH:mm:ss"));
+    return formatListTime(t.time());
 }
 
 // Band bytes as the antenna unit sends them, in the code page of the files.
 QString decodeBand(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1252");
-    return decoder.decode(bytes);
+    return decode1252(bytes);
 }
 
 // A band of blanks or NULs is no band: it never clocks a pigeon.
@@ -152,7 +151,7 @@ RaceState::RaceState(StartupData data, QObject *parent)
     const ReleaseLists lists = zpv::LoadReleaseLists(releaseFolder(), m_release);
     m_pigeons = lists.pigeons;
     m_arrivals = lists.arrivals;
-    m_startupWarnings = lists.warnings;
+    m_startupWarnings = data.warnings + lists.warnings;
 }
 
 RaceState::~RaceState() = default;
@@ -256,9 +255,7 @@ OpResult RaceState::selectTraining(const QDateTime &now)
     if (!result)
         return result;
 
-    ReleaseInfo training = makeTrainingRelease(previous.release);
-    training.Datum = dateText(now);
-    training.LosTijd = timeText(now);
+    const ReleaseInfo training = makeTrainingRelease(previous.release, now);
     setRelease(training);
     replaceLists(*active, {});
     joinInto(result, fromFile(WriteRelease(folder, m_release)));
