@@ -11,7 +11,7 @@ struct Detection
 {
     qint16 UnitNo = -1;
     qint16 AntennaNo = -1;
-    QByteArray ELCode; // the 8 band bytes as received
+    QByteArray ELCode;  // the 8 band bytes as received
     qint16 Hour = 0;
     qint16 Minute = 0;
     qint16 Second = 0;
@@ -20,4 +20,4 @@ struct Detection
     friend bool operator==(const Detection &, const Detection &) = default;
 };
 
-} // namespace zpv
+}  // namespace zpv
