@@ -72,7 +72,7 @@ inline QStringList smallClub()
     return {
         QStringLiteral("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES"
                        " (1, 'Zeger', 'Noël', 'BE'), (2, 'de Vos', NULL, 'NL'),"
-                       " (3, 'Bakker', 'Anja', 'NL')"),
+                       " (3, 'Dekker', 'Anja', 'NL')"),
         QStringLiteral("INSERT INTO Hok (IDHok, HokNummer, Afdeling, Verdieping) VALUES"
                        " (1, 30, 'Noord', 0), (2, 4, 'Zuid', 1), (3, 12, NULL, 0)"),
         QStringLiteral("INSERT INTO Status (IDStatus, Status, StatusKort, Actief) VALUES"
