@@ -202,7 +202,7 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         if (id % 60 == 7) {
             const int kind = withoutBand++ % 3;
             band = kind == 0   ? QVariant(QMetaType(QMetaType::QString))
-                   : kind == 1 ? QVariant(QString())
+                   : kind == 1 ? QVariant(QStringLiteral(""))
                                : QVariant(QStringLiteral("        "));
             if (kind != 2)
                 status = 1; // an active pigeon without a band
