@@ -430,6 +430,7 @@ void tst_Zpvdb::demoTrainingBasketHoldsActiveBandedPigeonsSorted()
     QVERIFY(expected.size() > 150);
 
     const QString folder = releaseFolder(root.path());
+    QVERIFY(!QFile::exists(QDir(folder).filePath(QStringLiteral("training.VRE"))));
     const auto basket = readPigeonFile(folder, QStringLiteral("TRAINING.bin"));
     QVERIFY2(basket.status, qPrintable(basket.status.error));
     QVERIFY(!basket.damaged);
@@ -475,6 +476,9 @@ void tst_Zpvdb::demoPigeonCountAndRefusal()
     QCOMPARE(again.exitCode, 1);
     QVERIFY(again.err.contains("--force"));
 
+    // Strays of an earlier training flight do not outlive the new one.
+    QVERIFY(writeFile(QDir(releaseFolder(root.path())).filePath(QStringLiteral("TRAINING.vre")),
+                      encodeStrayList(StrayList{StrayEntry{}, StrayEntry{}})));
     QCOMPARE(runZpvdb(QStringList(demo) << QStringLiteral("--force") << QStringLiteral("--pigeons")
                                         << QStringLiteral("0"))
                  .exitCode,
@@ -485,6 +489,7 @@ void tst_Zpvdb::demoPigeonCountAndRefusal()
     }
     const auto basket = readPigeonFile(releaseFolder(root.path()), QStringLiteral("training.BIN"));
     QCOMPARE(basket.storedCount, 0);
+    QVERIFY(QDir(releaseFolder(root.path())).entryList({QStringLiteral("*.vre")}).isEmpty());
 
     // An ANTENNA.TXT of the operator's own is not overwritten either.
     QTemporaryDir other;

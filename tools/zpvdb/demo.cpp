@@ -356,7 +356,10 @@ ToolResult makeDemo(const QString &root, const DemoOptions &options)
         return failed(written.error);
     if (const zpv::FileResult saved = zpv::SavePigeonList(folder, release.BasketFile, list); !saved)
         return failed(saved.error);
-    // A new training flight has no arrivals yet.
+    // A new training flight has no strays and no arrivals yet.
+    if (!zpv::removeFileAnyCase(folder, zpv::strayFileName(release)))
+        return failed(QStringLiteral("Cannot remove the old stray file %1 of %2.")
+                          .arg(zpv::strayFileName(release), QDir::toNativeSeparators(folder)));
     if (const zpv::FileResult saved =
             zpv::SaveArrivalList(folder, release.ArrivalFile, zpv::PigeonList{zpv::PigeonEntry{}});
         !saved)
