@@ -144,6 +144,8 @@ cmdMM::cmdMM(QWidget *parent)
     : QWidget(parent), m_timerCtl(new QTimer(this)), m_dc(std::make_unique<GdiDc>(&m_surface))
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button pressed start the hover timer.
+    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(m_timerCtl, &QTimer::timeout, this, &cmdMM::hoverTick);
     initNew();
@@ -686,6 +688,7 @@ QSize cmdMM::sizeHint() const
 
 void cmdMM::RequestRedraw()
 {
+    ++m_redrawRequests;
     m_surfaceCurrent = false;
     update();
 }

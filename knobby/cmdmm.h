@@ -265,6 +265,8 @@ public:
     bool isMouseOver() const { return m_mouseOver; }
     bool hasFocusOutline() const { return m_hasFocus; }
     int hoverInterval() const;
+    // How many full redraws were asked for so far.
+    int redrawRequests() const { return m_redrawRequests; }
 
     // Invalidates the whole surface so that the next paint draws it afresh.
     void RequestRedraw();
@@ -361,4 +363,5 @@ private:
     bool m_surfaceCurrent = false;
     bool m_afterDoubleClick = false;
     bool m_pressedInside = false;
+    int m_redrawRequests = 0;
 };

@@ -284,6 +284,72 @@ void GdiDc::rectangle(int left, int top, int right, int bottom)
     styledPixels(pixels);
 }
 
+namespace {
+
+using PixelList = std::vector<QPoint>;
+
+// Offsets from a centre that lies on a pixel (odd size) or between two (even
+// size): whole numbers, or halves.
+double snap(double v, double frac)
+{
+    return std::floor(v - frac + 0.5) + frac;
+}
+
+// The outline of an ellipse that fills the pixels left..right-1 and
+// top..bottom-1: for each column and for each row of one quadrant the
+// nearest pixel of the curve, mirrored into the other three quadrants.
+PixelList ellipsePixels(int left, int top, int right, int bottom)
+{
+    const double cx = (left + right - 1) / 2.0;
+    const double cy = (top + bottom - 1) / 2.0;
+    const double rx = (right - left - 1) / 2.0;
+    const double ry = (bottom - top - 1) / 2.0;
+    const double fx = cx - std::floor(cx);
+    const double fy = cy - std::floor(cy);
+    std::vector<std::pair<double, double>> quadrant;
+    for (double u = fx; u <= rx + 1e-9; u += 1.0) {
+        const double t = rx > 0 ? u / rx : 0.0;
+        quadrant.emplace_back(u, snap(ry * std::sqrt(std::max(0.0, 1.0 - t * t)), fy));
+    }
+    for (double v = fy; v <= ry + 1e-9; v += 1.0) {
+        const double t = ry > 0 ? v / ry : 0.0;
+        quadrant.emplace_back(snap(rx * std::sqrt(std::max(0.0, 1.0 - t * t)), fx), v);
+    }
+    PixelList pixels;
+    for (const auto &[u, v] : quadrant) {
+        pixels.emplace_back(int(std::lround(cx + u)), int(std::lround(cy - v)));
+        pixels.emplace_back(int(std::lround(cx - u)), int(std::lround(cy - v)));
+        pixels.emplace_back(int(std::lround(cx + u)), int(std::lround(cy + v)));
+        pixels.emplace_back(int(std::lround(cx - u)), int(std::lround(cy + v)));
+    }
+    return pixels;
+}
+
+// Puts outline pixels in path order round a centre, each pixel once, so a
+// dash pattern runs along the outline and not-xor touches a pixel only once.
+PixelList orderedOutline(const PixelList &pixels, double cx, double cy)
+{
+    std::unordered_set<long long> seen;
+    std::vector<std::pair<double, QPoint>> keyed;
+    for (const QPoint &p : pixels) {
+        if (!seen.insert((static_cast<long long>(p.x()) << 32) ^ static_cast<unsigned>(p.y()))
+                 .second)
+            continue;
+        // Clockwise on the screen from the left end of the horizontal axis.
+        double angle = std::atan2(cy - p.y(), p.x() - cx);
+        keyed.emplace_back(-angle, p);
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    PixelList ordered;
+    ordered.reserve(keyed.size());
+    for (const auto &k : keyed)
+        ordered.push_back(k.second);
+    return ordered;
+}
+
+} // namespace
+
 void GdiDc::roundRect(int left, int top, int right, int bottom, int cornerW, int cornerH)
 {
     if (left > right)
@@ -292,10 +358,42 @@ void GdiDc::roundRect(int left, int top, int right, int bottom, int cornerW, int
         std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1)
         return;
-    strokeWithPainter([&](QPainter &p) {
-        p.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), cornerW / 2.0,
-                          cornerH / 2.0);
-    });
+    if (m_penWidth > 1) {
+        strokeWithPainter([&](QPainter &p) {
+            p.drawRoundedRect(QRectF(left, top, right - left - 1, bottom - top - 1), cornerW / 2.0,
+                              cornerH / 2.0);
+        });
+        return;
+    }
+    const int cw = std::clamp(cornerW, 0, right - left);
+    const int ch = std::clamp(cornerH, 0, bottom - top);
+    if (cw < 2 || ch < 2) {
+        rectangle(left, top, right, bottom);
+        return;
+    }
+    // The four corners are the quadrants of one corner ellipse, moved out.
+    const PixelList corner = ellipsePixels(0, 0, cw, ch);
+    const double ccx = (cw - 1) / 2.0;
+    const double ccy = (ch - 1) / 2.0;
+    const int shiftX = right - left - cw;
+    const int shiftY = bottom - top - ch;
+    PixelList pixels;
+    for (const QPoint &p : corner) {
+        const int x = left + p.x() + (p.x() > ccx ? shiftX : 0);
+        const int y = top + p.y() + (p.y() > ccy ? shiftY : 0);
+        pixels.emplace_back(x, y);
+    }
+    const int midX = left + cw / 2;
+    const int midY = top + ch / 2;
+    for (int x = midX; x <= right - 1 - cw / 2; ++x) {
+        pixels.emplace_back(x, top);
+        pixels.emplace_back(x, bottom - 1);
+    }
+    for (int y = midY; y <= bottom - 1 - ch / 2; ++y) {
+        pixels.emplace_back(left, y);
+        pixels.emplace_back(right - 1, y);
+    }
+    styledPixels(orderedOutline(pixels, (left + right - 1) / 2.0, (top + bottom - 1) / 2.0));
 }
 
 void GdiDc::ellipse(int left, int top, int right, int bottom)
@@ -306,8 +404,14 @@ void GdiDc::ellipse(int left, int top, int right, int bottom)
         std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1)
         return;
-    strokeWithPainter(
-        [&](QPainter &p) { p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1)); });
+    if (m_penWidth > 1) {
+        strokeWithPainter([&](QPainter &p) {
+            p.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+        });
+        return;
+    }
+    styledPixels(orderedOutline(ellipsePixels(left, top, right, bottom), (left + right - 1) / 2.0,
+                                (top + bottom - 1) / 2.0));
 }
 
 void GdiDc::fillRect(const QRect &rect, ColorRef colour)
@@ -319,6 +423,13 @@ void GdiDc::fillRect(const QRect &rect, ColorRef colour)
 }
 
 namespace {
+// Glyphs in the text colour only, with no blended edge pixels.
+QFont aliased(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoAntialias));
+    return font;
+}
+
 int qtFlags(unsigned flags)
 {
     int qt = Qt::TextShowMnemonic;
@@ -357,7 +468,7 @@ int GdiDc::drawText(const QString &text, const QRect &rect, unsigned flags)
     }
     QPainter p(m_target);
     p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(m_font);
+    p.setFont(aliased(m_font));
     p.setClipRect(rect);
     const int qt = qtFlags(flags);
     const QRect bounds = p.boundingRect(rect, qt, shown);
@@ -372,7 +483,7 @@ void GdiDc::textOut(int x, int y, const QString &text, int escapement, int cellH
 {
     if (!m_target || m_target->isNull() || text.isEmpty())
         return;
-    QFont f = m_font;
+    QFont f = aliased(m_font);
     if (cellHeight > 0) {
         // A positive height asks for the whole character cell, not the em.
         f.setPixelSize(cellHeight);

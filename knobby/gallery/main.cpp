@@ -1,0 +1,11 @@
+#include "gallerywindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    GalleryWindow window;
+    window.show();
+    return app.exec();
+}
