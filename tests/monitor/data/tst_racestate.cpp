@@ -18,6 +18,7 @@ private slots:
     void basketing_data();
     void basketing();
     void failedBasketingKeepsEverything();
+    void basketingWhileAWindowReadsTheDatabase();
     void basketingShowsArrivalsLeftInTheFolder();
     void eraseRaceDeletesExactlySixFiles_data();
     void eraseRaceDeletesExactlySixFiles();
@@ -140,6 +141,24 @@ void tst_RaceState::failedBasketingKeepsEverything()
     QCOMPARE(race.state->PigeonList(), pigeons);
     QCOMPARE(race.state->ArrivalList(), arrivals);
     QCOMPARE(replaced.count(), 0);
+}
+
+void tst_RaceState::basketingWhileAWindowReadsTheDatabase()
+{
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    // A dialog's list still walking its rows on the same connection.
+    QSqlQuery open(race.state->database());
+    QVERIFY(open.exec("SELECT * FROM STATUS WHERE IDSTATUS >0 ORDER BY STatus"));
+    QVERIFY(open.next());
+    const zpv::BasketResult result = race.state->basket(zpv::BasketOption::AllPigeons, 0, Made);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(race.flagged("Inkorven").size(), 9);
+    race.state->ProcessDetection(detection("AAAA0002", 1, 1, 9, 0, 0));
+    QVERIFY(open.next());
+    const zpv::OpResult status = race.state->UpdateArrivedStatus();
+    QVERIFY2(status.ok, qPrintable(status.error));
+    QCOMPARE(race.flagged("Aangekomen"), QSet<int>{2});
 }
 
 void tst_RaceState::basketingShowsArrivalsLeftInTheFolder()
