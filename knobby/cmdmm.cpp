@@ -213,7 +213,7 @@ void cmdMM::load(const PropertyBag &bag)
     // The font object first; the single entries after it override it.
     const QVariant fontValue = read("Font", ambientFont());
     QFont f = ambientFont();
-    if (fontValue.canConvert<QFont>() && fontValue.typeId() == QMetaType::QFont)
+    if (fontValue.typeId() == QMetaType::QFont)
         f = fontValue.value<QFont>();
     else if (fontValue.typeId() == QMetaType::QString)
         f.fromString(fontValue.toString());
@@ -222,7 +222,6 @@ void cmdMM::load(const PropertyBag &bag)
     f.setFamily(read("FontName", QStringLiteral("Arial")).toString());
     f.setPointSizeF(std::max(0.1, read("FontSize", 10.0f).toDouble()));
     f.setStrikeOut(read("FontStrikethru", false).toBool());
-    QWidget::setFont(f);
     m_fontTransparent = read("FontTransparent", {}).toBool();
     f.setUnderline(read("FontUnderline", false).toBool());
     QWidget::setFont(f);

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr QSize kButtonSize(112, 44);
+constexpr QSize kButtonSize(138, 46);
 
 template <typename Enum> QString nameOf(Enum value)
 {
@@ -104,6 +104,7 @@ GalleryWindow::GalleryWindow(QWidget *parent) : QWidget(parent)
         b->setValue(true);
         b->SwapColors();
         b = addButton(grid, row, c++, QStringLiteral("Wisselschakelaar on"));
+        b->setCaption(QStringLiteral("Wissel on"));
         b->setButtonMode(cmdMM::eButtonMode::Wisselschakelaar);
         b->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
         b->setValue(true);
@@ -112,21 +113,24 @@ GalleryWindow::GalleryWindow(QWidget *parent) : QWidget(parent)
         b->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
         b->setFont3D(cmdMM::eFont3D::Verhoogd);
         b->setFontSize(12);
-        b->setFontShadowColor(0x00FFFFFF);
+        b->setFontShadowColor(0x00A0A0A0);
         b = addButton(grid, row, c++, QStringLiteral("Verlaagd"));
         b->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
         b->setFont3D(cmdMM::eFont3D::Verlaagd);
         b->setFontSize(12);
-        b->setFontShadowColor(0x00FFFFFF);
+        b->setFontShadowColor(0x00A0A0A0);
         b = addButton(grid, row, c++, QStringLiteral("Disabled"));
         b->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
         b->setEnabled(false);
         ++row;
         for (int style = 0; style <= 4; ++style) {
+            // One-pixel bevel lines show the dash patterns; wider pens are solid.
             const auto ls = cmdMM::eLineStyle(style);
             b = addButton(grid, row, style, nameOf(ls));
-            b->setFigure(cmdMM::eFigure::Box3D);
+            b->setFigure(cmdMM::eFigure::InOut_Outset);
             b->setLineStyle(ls);
+            b->setLineWidth(2);
+            b->setInOutDistance(2);
             b->setForeColor(0x00804000);
             b->setShadowColor(0x000000C0);
             b->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
@@ -171,5 +175,6 @@ GalleryWindow::GalleryWindow(QWidget *parent) : QWidget(parent)
         cmdMM *b = addButton(grid, row, i, QStringLiteral("%1°").arg(degrees[i]));
         b->setFontAlignment(cmdMM::eTextAlignment::Rotatie);
         b->setRotDegree(degrees[i]);
+        b->setFontSize(11);
     }
 }
