@@ -50,7 +50,8 @@ int runInit(QStringList arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Makes ZPV.MDB under the root with every table the programs use, and the "
+        QStringLiteral("zpvdb init [--root DIR] [--force]\nMakes ZPV.MDB under the root with every "
+                       "table the programs use, and the "
                        "release folder LOSSING."));
     parser.addHelpOption();
     const QCommandLineOption root = rootOption();
@@ -75,7 +76,8 @@ int runDemo(QStringList arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Makes a demo club on the root: the database, ANTENNA.TXT and a training "
+        QStringLiteral("zpvdb demo [--root DIR] [--pigeons N] [--force]\nMakes a demo club on the "
+                       "root: the database, ANTENNA.TXT and a training "
                        "release whose basket holds the active pigeons with a band."));
     parser.addHelpOption();
     const QCommandLineOption root = rootOption();
@@ -115,7 +117,8 @@ int runShow(QStringList arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Prints a release (.LOS), basket (.BIN), arrival (.AAN) or stray (.VRE) file as one JSON "
+        "zpvdb show FILE [--root DIR]\nPrints a release (.LOS), basket (.BIN), arrival (.AAN) or "
+        "stray (.VRE) file as one JSON "
         "object. A FILE that is not found as given is looked for in the root's release folder.\n"
         "Exit status: 0 whole file, 3 damaged file (whole records shown), 2 unreadable file or "
         "unknown kind."));
@@ -165,8 +168,7 @@ int main(int argc, char *argv[])
         QTextStream(stdout) << Usage;
         return 0;
     }
-    // The parser of each command sees "zpvdb COMMAND" as its program name.
-    arguments[0] = arguments.at(0) + QLatin1Char(' ') + command;
+    // Each command parses its own options.
     arguments.removeAt(1);
     if (command == QLatin1String("init"))
         return runInit(arguments);
