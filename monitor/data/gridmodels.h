@@ -48,7 +48,8 @@ private:
 
 // grdDuiven: the pigeons of the release under a filter. Filled by refresh()
 // from a snapshot of PigeonList, so arrivals show after the next refresh
-// (the end of a burst), as RefreshGrids does.
+// (the end of a burst), as RefreshGrids does; replaced lists (another
+// release, Reset Timing, basketing) refill it at once.
 class PigeonGridModel : public GridModel
 {
     Q_OBJECT

@@ -19,6 +19,8 @@ private slots:
     void basketing();
     void failedBasketingKeepsEverything();
     void basketingWhileAWindowReadsTheDatabase();
+    void basketFilesThatCannotBeWrittenKeepTheRelease();
+    void failedStraySaveIsRetried();
     void basketingShowsArrivalsLeftInTheFolder();
     void eraseRaceDeletesExactlySixFiles_data();
     void eraseRaceDeletesExactlySixFiles();
@@ -159,6 +161,47 @@ void tst_RaceState::basketingWhileAWindowReadsTheDatabase()
     const zpv::OpResult status = race.state->UpdateArrivedStatus();
     QVERIFY2(status.ok, qPrintable(status.error));
     QCOMPARE(race.flagged("Aangekomen"), QSet<int>{2});
+}
+
+void tst_RaceState::basketFilesThatCannotBeWrittenKeepTheRelease()
+{
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    QVERIFY(race.state->selectTraining(Made).ok);
+    const auto release = race.state->CurrentRelease();
+    const auto pigeons = race.state->PigeonList();
+    // Something in the way of BASKET.BIN: the save cannot replace it.
+    QVERIFY(QDir(race.folder()).mkdir("BASKET.BIN"));
+
+    const zpv::BasketResult result =
+        race.state->basket(zpv::BasketOption::AllPigeons, 0, Made.addDays(1));
+    QVERIFY(!result.ok);
+    QVERIFY(result.error.contains("marked"));
+    QCOMPARE(race.state->CurrentRelease(), release);
+    QCOMPARE(race.state->PigeonList(), pigeons);
+    // Saving afterwards writes the training files, never the basket's.
+    QVERIFY(race.state->saveLists().ok);
+    QCOMPARE(zpv::readPigeonFile(race.folder(), "training.BIN").list, pigeons);
+}
+
+void tst_RaceState::failedStraySaveIsRetried()
+{
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok);
+    QVERIFY(QDir(race.folder()).mkdir("BASKET.VRE"));
+
+    const zpv::DetectionOutcome stray =
+        race.state->ProcessDetection(detection("XXXX0001", 1, 1, 9, 0, 0));
+    QCOMPARE(stray.kind, zpv::DetectionOutcome::NewStray);
+    QVERIFY(!stray.saved.ok);
+    QVERIFY(!race.state->saveLists().ok);
+
+    QVERIFY(QDir(race.folder()).rmdir("BASKET.VRE"));
+    QVERIFY(race.state->saveLists().ok);
+    const auto file = zpv::readStrayFile(race.folder(), "BASKET.VRE");
+    QCOMPARE(file.storedCount, 1);
+    QCOMPARE(file.list[1].ELCode, QString("XXXX0001"));
 }
 
 void tst_RaceState::basketingShowsArrivalsLeftInTheFolder()
