@@ -19,6 +19,7 @@ class frmInkorven : public QDialog
 {
     Q_OBJECT
 public:
+    void reject() override;
     explicit frmInkorven(RaceState &state, QWidget *parent = nullptr);
 
     QRadioButton *optInkorven(int index) const { return m_optInkorven[index]; }
@@ -36,7 +37,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void reject() override;
 
 private:
     bool handleKey(QKeyEvent *event);

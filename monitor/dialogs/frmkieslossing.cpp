@@ -39,7 +39,8 @@ frmKiesLossing::frmKiesLossing(RaceState &state, QWidget *parent) : QDialog(pare
     m_lstLossing->setObjectName(QStringLiteral("lstLossing"));
     m_lstLossing->setMinimumSize(200, 220);
     m_lstLossing->installEventFilter(this);
-    connect(m_lstLossing, &QListWidget::currentRowChanged, this, &frmKiesLossing::preview);
+    m_lstLossing->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(m_lstLossing, &QListWidget::itemSelectionChanged, this, &frmKiesLossing::preview);
     connect(m_lstLossing, &QListWidget::itemDoubleClicked, this, &frmKiesLossing::chooseRelease);
 
     static const char *const captions[5] = {"Date :", "Racepoint :", "X :", "Y :", "Racetime :"};
@@ -95,9 +96,15 @@ void frmKiesLossing::fillList()
     m_lstLossing->addItems(files);
 }
 
+QListWidgetItem *frmKiesLossing::selectedFile() const
+{
+    const QList<QListWidgetItem *> selected = m_lstLossing->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 void frmKiesLossing::preview()
 {
-    QListWidgetItem *item = m_lstLossing->currentItem();
+    QListWidgetItem *item = selectedFile();
     if (!item) {
         m_cmdOk->setEnabled(false);
         return;
@@ -115,7 +122,7 @@ void frmKiesLossing::preview()
 
 void frmKiesLossing::chooseRelease()
 {
-    QListWidgetItem *item = m_lstLossing->currentItem();
+    QListWidgetItem *item = selectedFile();
     if (!item || !m_cmdOk->isEnabled())
         return;
     const OpResult result = m_state.takeUpReleaseFile(item->text());

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class cmdMM;
 
 namespace zpv {
@@ -20,6 +21,7 @@ class frmKiesLossing : public QDialog
 {
     Q_OBJECT
 public:
+    void reject() override;
     explicit frmKiesLossing(RaceState &state, QWidget *parent = nullptr);
 
     QListWidget *lstLossing() const { return m_lstLossing; }
@@ -31,11 +33,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
     bool handleKey(QKeyEvent *event);
     void fillList();
+    QListWidgetItem *selectedFile() const;
     void preview();
     void chooseRelease();
     void chooseTraining();

@@ -14,6 +14,7 @@ class frmOnline : public QDialog
 {
     Q_OBJECT
 public:
+    void reject() override;
     explicit frmOnline(DialogState &state, QWidget *parent = nullptr);
 
     cmdMM *cmdAan() const { return m_cmdAan; }
@@ -23,7 +24,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void reject() override;
 
 private:
     bool handleKey(QKeyEvent *event);

@@ -16,6 +16,7 @@ class frmParameters : public QDialog
 {
     Q_OBJECT
 public:
+    void reject() override;
     explicit frmParameters(RaceState &state, QWidget *parent = nullptr);
 
     QLineEdit *txtdatum() const { return m_txtdatum; }
@@ -30,7 +31,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void reject() override;
 
 private:
     bool handleKey(QKeyEvent *event);

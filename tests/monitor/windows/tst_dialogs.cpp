@@ -1,0 +1,445 @@
+// The monitor's dialogs driven as the operator drives them: keys and clicks
+// on the real windows, on a demo club made by zpvdb.
+
+#include "askyesno.h"
+#include "frminkorven.h"
+#include "frmjanee.h"
+#include "frmkieslossing.h"
+#include "frmmessage.h"
+#include "frmonline.h"
+#include "frmparameters.h"
+#include "windowfixture.h"
+
+#include <cmdmm.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSqlQuery>
+
+using namespace zpv;
+using fixture::ModalScript;
+
+class tst_Dialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void yesNoAnswers_data();
+    void yesNoAnswers();
+    void yesNoColoursAndIcon();
+    void messageOffersExtendedOnlyWithPendingError();
+    void onlineKeys_data();
+    void onlineKeys();
+    void chooserTrainingButton_data();
+    void chooserTrainingButton();
+    void chooserPreviewAndUpdate();
+    void chooserLeavesStateOnExit();
+    void parametersUpdateWritesReleaseFile();
+    void parametersDateFieldFiltersKeys_data();
+    void parametersDateFieldFiltersKeys();
+    void basketingDialogOptions();
+};
+
+void tst_Dialogs::yesNoAnswers_data()
+{
+    QTest::addColumn<int>("defaultNo");
+    QTest::addColumn<QString>("keys"); // typed in order; "\n" is Enter
+    QTest::addColumn<bool>("yes");
+
+    QTest::newRow("Enter with DefaultNo answers No") << 1 << "\n" << false;
+    QTest::newRow("Enter without DefaultNo answers Yes") << 0 << "\n" << true;
+    QTest::newRow("y answers Yes") << 1 << "y" << true;
+    QTest::newRow("Y answers Yes") << 1 << "Y" << true;
+    QTest::newRow("n answers No") << 0 << "n" << false;
+    QTest::newRow("x does nothing, then y") << 1 << "xy" << true;
+    QTest::newRow("x does nothing, then Enter") << 1 << "x\n" << false;
+}
+
+void tst_Dialogs::yesNoAnswers()
+{
+    QFETCH(int, defaultNo);
+    QFETCH(QString, keys);
+    QFETCH(bool, yes);
+
+    DialogState state;
+    state.DialogCancelled = !yes; // the answer must set it, whatever it was
+    QString focusName;
+    ModalScript script;
+    script.expect("frmJaNee", [&](QDialog *d) {
+        focusName = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        for (QChar c : keys) {
+            if (c == QLatin1Char('\n'))
+                fixture::typeKey(d, Qt::Key_Return);
+            else
+                fixture::typeChar(d, c.toLatin1());
+        }
+    });
+    const bool answer =
+        AskYesNo(nullptr, state, QStringLiteral("Exit Vidirivavi Rezeva Divivov ?"), defaultNo);
+    QVERIFY(script.done());
+    QCOMPARE(answer, yes);
+    QCOMPARE(state.DialogCancelled, !yes);
+    QCOMPARE(state.MessageText, QStringLiteral("Exit Vidirivavi Rezeva Divivov ?"));
+    QCOMPARE(state.DefaultNo, defaultNo);
+    QCOMPARE(focusName, defaultNo ? QStringLiteral("cmdNee") : QStringLiteral("cmdJa"));
+}
+
+void tst_Dialogs::yesNoColoursAndIcon()
+{
+    frmJaNee question(QStringLiteral("Q ?"), 1, 0xFF0000, 0xFFFFFF, true);
+    QCOMPARE(question.palette().color(QPalette::Window), QColor(0, 0, 255));
+    QCOMPARE(question.palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    QVERIFY(!question.findChild<QLabel *>("imgQuestion")->isHidden());
+    QVERIFY(question.findChild<QLabel *>("imgExclamation")->isHidden());
+    QCOMPARE(question.findChild<QLabel *>("lblMessage")->text(), QStringLiteral("Q ?"));
+    QCOMPARE(question.cmdJa()->Caption(), QStringLiteral("&Yes"));
+    QCOMPARE(question.cmdNee()->Caption(), QStringLiteral("&No"));
+    QCOMPARE(question.cmdJa()->FontName(), QStringLiteral("Tahoma"));
+
+    frmJaNee warning(QStringLiteral("W"), 0, 0x0000FF, 0x000000, false);
+    QCOMPARE(warning.palette().color(QPalette::Window), QColor(255, 0, 0));
+    QVERIFY(warning.findChild<QLabel *>("imgQuestion")->isHidden());
+    QVERIFY(!warning.findChild<QLabel *>("imgExclamation")->isHidden());
+}
+
+void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
+{
+    DialogState state;
+    state.DialogCancelled = true; // left by an earlier question
+
+    bool extendedOffered = true;
+    ModalScript plain;
+    plain.expect("frmMessage", [&](QDialog *d) {
+        auto *message = static_cast<frmMessage *>(d);
+        extendedOffered = !message->cmdExtended()->isHidden();
+        emit message->cmdOK()->Click();
+    });
+    showMessage(nullptr, state, QStringLiteral("Nothing pending."));
+    QVERIFY(plain.done());
+    QVERIFY(!extendedOffered);
+    QCOMPARE(state.DialogCancelled, true); // OK leaves it as it was
+
+    QString detail;
+    ModalScript withError;
+    withError
+        .expect("frmMessage",
+                [&](QDialog *d) {
+                    auto *message = static_cast<frmMessage *>(d);
+                    extendedOffered = !message->cmdExtended()->isHidden();
+                    emit message->cmdExtended()->Click();
+                })
+        .expect("frmExtended", [&](QDialog *d) {
+            detail = d->findChild<QLabel *>("lblComment")->text();
+            QCOMPARE(d->findChild<QLabel *>("lblExtended")->text(),
+                     QStringLiteral("Press any key to continue ..."));
+            QTest::keyClick(d, Qt::Key_Space); // any key closes it
+            QTimer::singleShot(50, d->parentWidget(), [p = d->parentWidget()] {
+                emit static_cast<frmMessage *>(p)->cmdOK()->Click();
+            });
+        });
+    showMessage(nullptr, state,
+                QStringLiteral("There is a problem with the Monitor Configuration !"),
+                QStringLiteral("Port /dev/none: no such device"));
+    QVERIFY(withError.done());
+    QVERIFY(withError.unexpected().isEmpty());
+    QVERIFY(extendedOffered);
+    QCOMPARE(detail, QStringLiteral("Port /dev/none: no such device"));
+    // The error detail stays in MessageText.
+    QCOMPARE(state.MessageText, QStringLiteral("Port /dev/none: no such device"));
+}
+
+void tst_Dialogs::onlineKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("onlineBefore");
+    QTest::addColumn<bool>("onlineAfter");
+    QTest::addColumn<bool>("cancelled");
+
+    QTest::newRow("F1 switches on") << int(Qt::Key_F1) << false << true << false;
+    QTest::newRow("F5 switches off") << int(Qt::Key_F5) << true << false << false;
+    QTest::newRow("ESC cancels, mode kept") << int(Qt::Key_Escape) << true << true << true;
+}
+
+void tst_Dialogs::onlineKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, onlineBefore);
+    QFETCH(bool, onlineAfter);
+    QFETCH(bool, cancelled);
+
+    DialogState state;
+    state.OnlineMode = onlineBefore;
+    state.DialogCancelled = !cancelled;
+    frmOnline dialog(state);
+    QCOMPARE(dialog.cmdAan()->Caption(), QStringLiteral("Monitor On [F1]"));
+    QCOMPARE(dialog.cmdUit()->Caption(), QStringLiteral("Monitor Out [F5]"));
+    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
+    ModalScript script;
+    script.expect("frmOnline", [&](QDialog *d) { fixture::typeKey(d, Qt::Key(key)); });
+    dialog.exec();
+    QVERIFY(script.done());
+    QCOMPARE(state.OnlineMode, onlineAfter);
+    QCOMPARE(state.DialogCancelled, cancelled);
+}
+
+void tst_Dialogs::chooserTrainingButton_data()
+{
+    QTest::addColumn<bool>("noTrainingChoice");
+    QTest::newRow("training offered") << false;
+    QTest::newRow("training hidden") << true;
+}
+
+void tst_Dialogs::chooserTrainingButton()
+{
+    QFETCH(bool, noTrainingChoice);
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    state->dialog.NoTrainingChoice = noTrainingChoice;
+    state->dialog.DialogChoice = 0;
+
+    bool trainingShown = false;
+    ModalScript script;
+    script.expect("frmKiesLossing", [&](QDialog *d) {
+        auto *chooser = static_cast<frmKiesLossing *>(d);
+        trainingShown = chooser->cmdTraining()->isVisible();
+        fixture::typeKey(d, Qt::Key_F5);
+        // Without the Training button F5 does nothing: leave with ESC.
+        if (d->isVisible())
+            fixture::typeKey(d, Qt::Key_Escape);
+    });
+    frmKiesLossing chooser(*state);
+    chooser.exec();
+    QVERIFY(script.done());
+    QCOMPARE(trainingShown, !noTrainingChoice);
+    QCOMPARE(state->dialog.DialogCancelled, noTrainingChoice);
+    QCOMPARE(state->dialog.DialogChoice, noTrainingChoice ? 0 : TrainingChosen);
+    if (!noTrainingChoice)
+        QCOMPARE(state->CurrentRelease().BasketFile, QStringLiteral("training.BIN"));
+}
+
+void tst_Dialogs::chooserPreviewAndUpdate()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    ReleaseInfo race;
+    race.Datum = QStringLiteral("09/05/2026");
+    race.IDLocation = 3;
+    race.PlaceName = QStringLiteral("Noyon");
+    race.LosTijd = QStringLiteral("07:15");
+    race.X = 4.5f;
+    race.Y = 49.25f;
+    race.BasketFile = QStringLiteral("RACE1.BIN");
+    race.ArrivalFile = QStringLiteral("RACE1.AAN");
+    QVERIFY(WriteRelease(demo.folder(), race));
+    auto state = demo.startState();
+    QVERIFY(state);
+    state->dialog.NoTrainingChoice = true;
+
+    QStringList files;
+    QStringList preview;
+    bool okBeforeSelection = true;
+    ModalScript script;
+    script.expect("frmKiesLossing", [&](QDialog *d) {
+        auto *chooser = static_cast<frmKiesLossing *>(d);
+        for (int i = 0; i < chooser->lstLossing()->count(); ++i)
+            files << chooser->lstLossing()->item(i)->text();
+        okBeforeSelection = chooser->cmdOk()->isEnabled();
+        const auto found = chooser->lstLossing()->findItems("RACE1.LOS", Qt::MatchFixedString);
+        if (!found.isEmpty())
+            chooser->lstLossing()->setCurrentItem(found.first());
+        for (int i = 0; i < 5; ++i)
+            preview << chooser->lblinfo(i)->text();
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    frmKiesLossing chooser(*state);
+    chooser.exec();
+    QVERIFY(script.done());
+    QCOMPARE(files, QStringList({"RACE1.LOS", "training.LOS"}));
+    QVERIFY(!okBeforeSelection);
+    const QString sep(QChar(state->DecimalSeparator()));
+    QCOMPARE(preview,
+             QStringList({"09/05/2026", "Noyon", "4" + sep + "50", "49" + sep + "25", "07:15"}));
+    QCOMPARE(state->dialog.DialogCancelled, false);
+    QCOMPARE(state->dialog.DialogChoice, 0);
+    QCOMPARE(state->CurrentRelease(), race);
+    // The lists follow the release at once: RACE1 has no basket file.
+    QCOMPARE(state->PigeonList().size(), 1);
+}
+
+void tst_Dialogs::chooserLeavesStateOnExit()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    const ReleaseInfo before = state->CurrentRelease();
+    const int pigeons = int(state->PigeonList().size());
+    ModalScript script;
+    script.expect("frmKiesLossing", [&](QDialog *d) {
+        auto *chooser = static_cast<frmKiesLossing *>(d);
+        chooser->lstLossing()->setCurrentRow(0);
+        emit chooser->cmdcancel()->Click();
+    });
+    frmKiesLossing chooser(*state);
+    chooser.exec();
+    QVERIFY(script.done());
+    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(state->CurrentRelease(), before);
+    QCOMPARE(int(state->PigeonList().size()), pigeons);
+}
+
+void tst_Dialogs::parametersUpdateWritesReleaseFile()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    const ReleaseInfo before = state->CurrentRelease();
+    QVERIFY(demo.exists("training.LOS"));
+
+    // The release point list: "Select * from Losplaats order by Losplaats".
+    QSqlQuery query(state->database());
+    QVERIFY(query.exec("SELECT IDLosplaats, Losplaats, X, Y FROM Losplaats ORDER BY Losplaats"));
+    QVERIFY(query.next());
+    QVERIFY(query.next()); // take the second point, so the choice matters
+    const int id = query.value(0).toInt();
+    const QString name = query.value(1).toString();
+    const float x = query.value(2).toFloat();
+    const float y = query.value(3).toFloat();
+
+    QStringList shown;
+    ModalScript script;
+    script.expect("frmParameters", [&](QDialog *d) {
+        auto *dialog = static_cast<frmParameters *>(d);
+        shown << dialog->txtdatum()->text() << dialog->txtTijd()->text();
+        QCOMPARE(dialog->cmdOk()->Caption(), QStringLiteral("Update [F10]"));
+        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
+        dialog->txtTijd()->setText("08:45");
+        dialog->txtdatum()->setText("10/05/2026");
+        dialog->lstLosplaats()->setCurrentIndex(1);
+        emit dialog->cmdOk()->Click();
+    });
+    frmParameters dialog(*state);
+    dialog.exec();
+    QVERIFY(script.done());
+    QCOMPARE(shown, QStringList({before.Datum, before.LosTijd}));
+    QCOMPARE(state->dialog.DialogCancelled, false);
+
+    const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
+    QVERIFY(written.existed);
+    QCOMPARE(written.release.Datum, QStringLiteral("10/05/2026"));
+    QCOMPARE(written.release.LosTijd, QStringLiteral("08:45"));
+    QCOMPARE(written.release.IDLocation, id);
+    QCOMPARE(written.release.PlaceName, name);
+    QCOMPARE(written.release.X, x);
+    QCOMPARE(written.release.Y, y);
+    QCOMPARE(written.release.BasketFile, before.BasketFile);
+    QCOMPARE(state->CurrentRelease(), written.release);
+
+    // Update again without touching anything: the same file again.
+    const QByteArray first = demo.bytes("training.LOS");
+    ModalScript again;
+    again.expect("frmParameters", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F10); });
+    frmParameters second(*state);
+    second.exec();
+    QVERIFY(again.done());
+    QCOMPARE(demo.bytes("training.LOS"), first);
+
+    // Cancel writes nothing.
+    ModalScript cancel;
+    cancel.expect("frmParameters", [](QDialog *d) {
+        static_cast<frmParameters *>(d)->txtTijd()->setText("23:59");
+        fixture::typeKey(d, Qt::Key_Escape);
+    });
+    frmParameters third(*state);
+    third.exec();
+    QVERIFY(cancel.done());
+    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(demo.bytes("training.LOS"), first);
+}
+
+void tst_Dialogs::parametersDateFieldFiltersKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a refused") << "a"
+                               << "";
+    QTest::newRow("digits, / and - taken") << "2/-7"
+                                           << "2/-7";
+    QTest::newRow("letters and dots refused among digits") << "1a.2b"
+                                                           << "12";
+    QTest::newRow("apostrophe refused") << "1'"
+                                        << "1";
+}
+
+void tst_Dialogs::parametersDateFieldFiltersKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    frmParameters dialog(*state);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit *date = dialog.txtdatum();
+    QCOMPARE(date->property("Tag").toString(), QStringLiteral("/D "));
+    QCOMPARE(date->maxLength(), 10);
+    date->clear();
+    date->setFocus();
+    for (QChar c : typed)
+        QTest::keyClick(date, c.toLatin1());
+    QCOMPARE(date->text(), expected);
+    // The time field takes any character.
+    dialog.txtTijd()->clear();
+    QTest::keyClicks(dialog.txtTijd(), "6h");
+    QCOMPARE(dialog.txtTijd()->text(), QStringLiteral("6h"));
+    dialog.reject();
+}
+
+void tst_Dialogs::basketingDialogOptions()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    frmInkorven dialog(*state);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Basketting"));
+    QVERIFY(dialog.optInkorven(0)->isChecked());
+    QCOMPARE(dialog.optInkorven(0)->text(), QStringLiteral("All pigeons"));
+    QCOMPARE(dialog.optInkorven(1)->text(), QStringLiteral("Basketted Pigeons"));
+    QCOMPARE(dialog.optInkorven(2)->text(), QStringLiteral("Pigeons with status"));
+    QCOMPARE(dialog.cmdInkorven()->Caption(), QStringLiteral("Basket [F10]"));
+    QCOMPARE(dialog.cmdMM1()->Caption(), QStringLiteral("Erase race"));
+    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
+    QVERIFY(dialog.loadError().isEmpty());
+
+    // The status list holds the statuses above 0, ordered by name, the
+    // first one chosen.
+    QSqlQuery query(state->database());
+    QVERIFY(query.exec("SELECT Status, IDStatus FROM Status WHERE IDStatus > 0 ORDER BY Status"));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    QStringList listed;
+    for (int i = 0; i < dialog.lstStatus()->count(); ++i)
+        listed << dialog.lstStatus()->itemText(i);
+    QCOMPARE(listed, names);
+    QCOMPARE(dialog.lstStatus()->currentIndex(), 0);
+
+    QVERIFY(!dialog.lstStatus()->isEnabled());
+    dialog.optInkorven(2)->setChecked(true);
+    QVERIFY(dialog.lstStatus()->isEnabled());
+    QCOMPARE(dialog.lstStatus()->palette().color(QPalette::Base), QColor(Qt::white));
+    dialog.optInkorven(1)->setChecked(true);
+    QVERIFY(!dialog.lstStatus()->isEnabled());
+}
+
+QTEST_MAIN(tst_Dialogs)
+#include "tst_dialogs.moc"

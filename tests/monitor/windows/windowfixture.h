@@ -1,0 +1,140 @@
+#pragma once
+
+// A demo club on a temporary root (made by zpvdb's own code), the race state
+// started on it the way the monitor starts, and a script that answers the
+// modal dialogs the windows open.
+
+#include "demo.h"
+#include "racedatabase.h"
+#include "racestate.h"
+#include "releasefiles.h"
+#include "rootfolder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace fixture {
+
+struct DemoRoot
+{
+    QTemporaryDir dir;
+    QString root;
+    QString error;
+
+    explicit DemoRoot(int pigeons = 40)
+    {
+        root = dir.path();
+        zpvdb::DemoOptions options;
+        options.pigeons = pigeons;
+        const zpvdb::ToolResult made = zpvdb::makeDemo(root, options);
+        if (!made.ok)
+            error = made.error;
+    }
+    bool ok() const { return dir.isValid() && error.isEmpty(); }
+    QString folder() const { return zpv::releaseFolder(root); }
+    QString file(const QString &name) const { return zpv::resolvePath(folder(), name); }
+    bool exists(const QString &name) const { return QFile::exists(file(name)); }
+    QByteArray bytes(const QString &name) const
+    {
+        QFile f(file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    zpv::PigeonList pigeonFile(const QString &name) const
+    {
+        return zpv::readPigeonFile(folder(), name).list;
+    }
+
+    std::unique_ptr<zpv::RaceState> startState()
+    {
+        zpv::StartupResult startup = zpv::runDataStartup(root);
+        if (!startup.data) {
+            error = startup.error;
+            return {};
+        }
+        return std::make_unique<zpv::RaceState>(std::move(*startup.data));
+    }
+};
+
+// Answers the modal dialogs that open, in order. Each step names the dialog
+// class it expects and what to do with it. A dialog that is not expected is
+// recorded and closed, so a wrong turn fails the test instead of hanging it.
+class ModalScript : public QObject
+{
+public:
+    using Action = std::function<void(QDialog *)>;
+
+    ModalScript()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
+        m_timer.start();
+    }
+
+    ModalScript &expect(const char *className, Action action)
+    {
+        m_steps.append({QByteArray(className), std::move(action)});
+        return *this;
+    }
+
+    // Every step ran. A script with steps stops watching once done; one
+    // without steps keeps checking that no dialog opens at all.
+    bool done() const { return m_next == m_steps.size(); }
+    QStringList unexpected() const { return m_unexpected; }
+    QStringList seen() const { return m_seen; }
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_handled || !dialog->isVisible())
+            return;
+        m_handled = dialog;
+        const QByteArray name = dialog->metaObject()->className();
+        m_seen << QString::fromLatin1(name);
+        if (m_next < m_steps.size() && name.endsWith(m_steps[m_next].className)) {
+            // Out of the timer's slot, so the action may open nested dialogs
+            // that this script answers too.
+            const Action action = m_steps[m_next++].action;
+            if (done())
+                m_timer.stop();
+            QTimer::singleShot(0, dialog, [action, dialog] { action(dialog); });
+        } else {
+            m_unexpected << QString::fromLatin1(name);
+            dialog->reject();
+        }
+    }
+
+    struct Step
+    {
+        QByteArray className;
+        Action action;
+    };
+    QTimer m_timer;
+    QList<Step> m_steps;
+    int m_next = 0;
+    QPointer<QDialog> m_handled;
+    QStringList m_unexpected;
+    QStringList m_seen;
+};
+
+// Typing into whatever has the focus in `dialog`.
+inline void typeKey(QDialog *dialog, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, key, modifiers);
+}
+inline void typeChar(QDialog *dialog, char c)
+{
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, c);
+}
+
+} // namespace fixture
