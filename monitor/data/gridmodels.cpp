@@ -33,6 +33,17 @@ Qt::Alignment GridModel::columnAlignment(int column) const
     return m_format.alignments[column];
 }
 
+// The fixed-width fields carry blank padding; a grid cell shows the text
+// without it (padding would push a short text into an ellipsis).
+static QString withoutPadding(QString text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    text.truncate(n);
+    return text;
+}
+
 static bool looksNumeric(const QString &text)
 {
     bool ok = false;
@@ -46,7 +57,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return dataText(index.row(), index.column());
+        return withoutPadding(dataText(index.row(), index.column()));
     case Qt::TextAlignmentRole: {
         Qt::Alignment a = columnAlignment(index.column());
         if (!a) {
@@ -83,7 +94,7 @@ QString GridModel::cellText(int row, int column) const
         return m_format.headings[column];
     if (row < 0 || row > dataRowCount())
         return {};
-    return dataText(row - 1, column);
+    return withoutPadding(dataText(row - 1, column));
 }
 
 void GridModel::setHeading(int column, const QString &text)

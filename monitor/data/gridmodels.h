@@ -25,7 +25,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
-    // Text of grid row `row` (0 = heading) and column `column`; empty outside.
+    // Text of grid row `row` (0 = heading) and column `column`, without the
+    // blank padding of the stored fields; empty outside the grid.
     QString cellText(int row, int column) const;
     // Number of grid rows, the heading row included.
     int gridRows() const { return dataRowCount() + 1; }

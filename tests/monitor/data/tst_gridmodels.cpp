@@ -136,7 +136,7 @@ void tst_GridModels::pigeonGridUnderFilters()
     for (int r = 1; r < grid.gridRows(); ++r) {
         const zpv::PigeonEntry &e = race.state->PigeonList()[grid.pigeonIndex(r - 1)];
         QCOMPARE(grid.cellText(r, 0), QString());
-        QCOMPARE(grid.cellText(r, 2), e.Ringcompleet);
+        QCOMPARE(grid.cellText(r, 2), e.Ringcompleet.trimmed()); // shown without padding
         QCOMPARE(grid.cellText(r, 3), QString("09/05/2026"));
         QCOMPARE(grid.cellText(r, 5), QString("07:30:00"));
         QCOMPARE(grid.cellText(r, 4).isEmpty(), !e.Arrived);

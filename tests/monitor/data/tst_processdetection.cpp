@@ -89,8 +89,10 @@ void tst_ProcessDetection::placesNewestOnTop()
     QCOMPARE(grid.cellText(1, 5), QString("09:12:05"));
     QCOMPARE(grid.cellText(1, 4), QString("09/05/2026"));
     QCOMPARE(grid.cellText(1, 6), QString("07:30:00"));
-    QCOMPARE(grid.cellText(1, 7).trimmed(), QString("Maes"));
-    QCOMPARE(grid.cellText(3, 7).trimmed(), QString("Janssens Marc"));
+    QCOMPARE(grid.cellText(1, 7), QString("Maes"));
+    QCOMPARE(grid.cellText(3, 7), QString("Janssens Marc"));
+    QCOMPARE(grid.cellText(3, 3), QString("BE 2023-103"));
+    QCOMPARE(grid.data(grid.index(2, 3)).toString(), QString("BE 2023-103"));
 }
 
 void tst_ProcessDetection::restartRebuildsTheSamePlaces()
