@@ -536,8 +536,10 @@ float cmdMM::FontSize() const
 
 void cmdMM::setFontSize(float points)
 {
-    if (points <= 0)
+    if (!(points > 0)) {
+        qWarning("cmdMM: font size %g refused, it must be above 0", double(points));
         return;
+    }
     QFont f = font();
     f.setPointSizeF(points);
     QWidget::setFont(f);
@@ -688,7 +690,7 @@ QSize cmdMM::sizeHint() const
 void cmdMM::RequestRedraw()
 {
     ++m_redrawRequests;
-    m_surfaceCurrent = false;
+    m_redrawPending = true;
     update();
 }
 
@@ -700,8 +702,8 @@ void cmdMM::paintSurface()
     if (!tip.isEmpty())
         setToolTip(QLatin1Char(' ') + tip + QLatin1Char(' '));
 
-    const int border = m_borderStyle == eBorder::Eenvoudig ? 1 : 0;
-    const QSize size(std::max(0, width() - 2 * border), std::max(0, height() - 2 * border));
+    m_redrawPending = false;
+    const QSize size = surfaceSize();
     if (m_surface.size() != size) {
         m_surface = QImage(size, QImage::Format_RGB32);
         m_dc->setTarget(&m_surface);
@@ -749,12 +751,11 @@ void cmdMM::paintSurface()
 void cmdMM::paintEvent(QPaintEvent *)
 {
     const int border = m_borderStyle == eBorder::Eenvoudig ? 1 : 0;
-    const QSize size(std::max(0, width() - 2 * border), std::max(0, height() - 2 * border));
-    // The surface keeps what was drawn onto it directly (the focus outline,
-    // a hover repaint) until something asks for a full redraw.
-    if (!m_surfaceCurrent || m_surface.size() != size)
+    // Every paint draws the control afresh, except one that only has to show
+    // what was just drawn onto the surface directly (focus outline, hover).
+    if (m_redrawPending || !m_directDrawn || m_surface.size() != surfaceSize())
         paintSurface();
-    m_surfaceCurrent = false;
+    m_directDrawn = false;
     QPainter p(this);
     if (border) {
         p.setPen(colorFromRef(ApiDecs::ToRgb(kWindowFrame, palette())));
@@ -790,17 +791,34 @@ void cmdMM::toggleFocusOutline(bool hasFocus)
 {
     if (!m_focusRect)
         return;
-    const int border = m_borderStyle == eBorder::Eenvoudig ? 1 : 0;
-    const QSize size(std::max(0, width() - 2 * border), std::max(0, height() - 2 * border));
-    if (m_surface.size() != size)
+    // A pending full paint runs first, so the outline lands on current pixels.
+    if (m_redrawPending || m_surface.size() != surfaceSize())
         paintSurface();
+    const QSize size = m_surface.size();
     const int previous = m_dc->setRop2(GdiDc::R2_NOTXORPEN);
     ApiDecs::DrawFocusOutline(*m_dc, {1, 1, size.width() - 1, size.height() - 1}, int(m_figure), 0,
                               kCorner, palette());
     m_hasFocus = hasFocus;
     m_dc->setRop2(previous);
-    m_surfaceCurrent = true;
+    showDirectDrawing();
+}
+
+void cmdMM::showDirectDrawing()
+{
+    m_directDrawn = true;
     update();
+}
+
+QPointF cmdMM::surfacePoint(const QPointF &widgetPoint) const
+{
+    const int border = m_borderStyle == eBorder::Eenvoudig ? 1 : 0;
+    return widgetPoint - QPointF(border, border);
+}
+
+QSize cmdMM::surfaceSize() const
+{
+    const int border = m_borderStyle == eBorder::Eenvoudig ? 1 : 0;
+    return QSize(std::max(0, width() - 2 * border), std::max(0, height() - 2 * border));
 }
 
 void cmdMM::focusInEvent(QFocusEvent *event)
@@ -841,14 +859,12 @@ void cmdMM::hoverTick()
         m_mouseOver = true;
         if (over != m_lastOver) {
             paintSurface();
-            m_surfaceCurrent = true;
-            update();
+            showDirectDrawing();
         }
     } else {
         m_mouseOver = false;
         paintSurface();
-        m_surfaceCurrent = true;
-        update();
+        showDirectDrawing();
         m_timerCtl->stop();
     }
     m_lastOver = over;
@@ -885,8 +901,9 @@ void cmdMM::mousePressEvent(QMouseEvent *event)
     pressed();
     int button = buttonState(event->button());
     int shift = shiftState(event->modifiers());
-    float x = float(event->position().x());
-    float y = float(event->position().y());
+    const QPointF at = surfacePoint(event->position());
+    float x = float(at.x());
+    float y = float(at.y());
     emit MouseDown(button, shift, x, y);
     if (m_buttonMode != eButtonMode::Bijschrift)
         RequestRedraw();
@@ -897,8 +914,9 @@ void cmdMM::mouseReleaseEvent(QMouseEvent *event)
     released();
     int button = buttonState(event->button());
     int shift = shiftState(event->modifiers());
-    float x = float(event->position().x());
-    float y = float(event->position().y());
+    const QPointF at = surfacePoint(event->position());
+    float x = float(at.x());
+    float y = float(at.y());
     emit MouseUp(button, shift, x, y);
     if (m_buttonMode != eButtonMode::Bijschrift)
         RequestRedraw();
@@ -925,8 +943,9 @@ void cmdMM::mouseMoveEvent(QMouseEvent *event)
     m_timerCtl->start(kHoverInterval);
     int button = buttonState(event->buttons());
     int shift = shiftState(event->modifiers());
-    float x = float(event->position().x());
-    float y = float(event->position().y());
+    const QPointF at = surfacePoint(event->position());
+    float x = float(at.x());
+    float y = float(at.y());
     emit MouseMove(button, shift, x, y);
 }
 
@@ -946,7 +965,8 @@ void cmdMM::keyPressEvent(QKeyEvent *event)
         int keyAscii = text.at(0).unicode();
         emit KeyPress(keyAscii);
     }
-    event->accept();
+    // Keys the button does not act on go on to the form (its function keys, Escape).
+    event->setAccepted(keyCode == 32 || keyCode == 13);
 }
 
 void cmdMM::keyReleaseEvent(QKeyEvent *event)
@@ -963,5 +983,5 @@ void cmdMM::keyReleaseEvent(QKeyEvent *event)
     emit KeyUp(keyCode, shift);
     if (m_buttonMode != eButtonMode::Bijschrift)
         RequestRedraw();
-    event->accept();
+    event->setAccepted(keyCode == 32 || keyCode == 13);
 }

@@ -307,6 +307,9 @@ protected:
 private:
     void changed(const char *name, bool redraw);
     void paintSurface();
+    QSize surfaceSize() const;
+    QPointF surfacePoint(const QPointF &widgetPoint) const;
+    void showDirectDrawing();
     void toggleFocusOutline(bool hasFocus);
     void hoverTick();
     void applyMousePointer();
@@ -360,7 +363,10 @@ private:
     // and removed again without a full paint.
     QImage m_surface;
     std::unique_ptr<GdiDc> m_dc;
-    bool m_surfaceCurrent = false;
+    // A full paint was asked for and has not run yet.
+    bool m_redrawPending = true;
+    // The surface holds direct drawing that the next paint event only shows.
+    bool m_directDrawn = false;
     bool m_afterDoubleClick = false;
     bool m_pressedInside = false;
     int m_redrawRequests = 0;

@@ -115,6 +115,10 @@ void tst_KnobbyInput::keysThatClick()
     key(button, QEvent::KeyRelease, qtKey, text);
     QCOMPARE(click.count(), clicks ? 1 : 0);
     QCOMPARE(downs, QList<int>{keyCode});
+    // Keys the button does not act on reach the form as well.
+    QKeyEvent again(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&button, &again);
+    QCOMPARE(again.isAccepted(), clicks);
     QCOMPARE(ups, QList<int>{keyCode});
 }
 
@@ -235,6 +239,14 @@ void tst_KnobbyInput::focusOutline()
     QCoreApplication::sendEvent(&button, &out);
     QCOMPARE(button.hasFocusOutline(), false);
     QCOMPARE(renderControl(button), plain);
+
+    // A change still waiting for its paint is not lost under the outline.
+    button.setBackColor(0x00114477);
+    QCoreApplication::sendEvent(&button, &in);
+    const QImage changed = renderControl(button);
+    const QRgb newBack = rgbOf(button.BackColor(), button);
+    QCOMPARE(pixelAt(changed, 10, 10), newBack);
+    QCOMPARE(pixelAt(changed, 2, 2), focusRect ? 0xFF000000u | (~newBack & 0xFFFFFF) : newBack);
 }
 
 void tst_KnobbyInput::cursorOnEdgesCountsAsOver_data()
