@@ -220,7 +220,11 @@ void cmdMM::load(const PropertyBag &bag)
     f.setBold(read("FontBold", false).toBool());
     f.setItalic(read("FontItalic", false).toBool());
     f.setFamily(read("FontName", QStringLiteral("Arial")).toString());
-    f.setPointSizeF(std::max(0.1, read("FontSize", 10.0f).toDouble()));
+    const double points = read("FontSize", 10.0f).toDouble();
+    if (points > 0)
+        f.setPointSizeF(points);
+    else
+        qWarning("cmdMM: stored font size %g ignored, it must be above 0", points);
     f.setStrikeOut(read("FontStrikethru", false).toBool());
     m_fontTransparent = read("FontTransparent", {}).toBool();
     f.setUnderline(read("FontUnderline", false).toBool());
@@ -698,9 +702,9 @@ void cmdMM::paintSurface()
 {
     // Each paint trims the tool-tip first, so the padding never accumulates.
     const QString tip = trimSpaces(toolTip());
-    setToolTip(tip);
-    if (!tip.isEmpty())
-        setToolTip(QLatin1Char(' ') + tip + QLatin1Char(' '));
+    const QString shown = tip.isEmpty() ? tip : QLatin1Char(' ') + tip + QLatin1Char(' ');
+    if (toolTip() != shown)
+        setToolTip(shown);
 
     m_redrawPending = false;
     const QSize size = surfaceSize();
