@@ -18,6 +18,8 @@ private slots:
     void captionShadow();
     void rotationOutsideRangeDrawsAtOrigin();
     void flatButtonShowsFigureOnlyUnderTheMouse();
+    void hoverPicture_data();
+    void hoverPicture();
     void pictureByStateAndAlignment_data();
     void pictureByStateAndAlignment();
     void linesLeaveOutTheirEndPoint();
@@ -240,6 +242,46 @@ void tst_KnobbyDrawing::flatButtonShowsFigureOnlyUnderTheMouse()
     QTRY_VERIFY_WITH_TIMEOUT(!button.isMouseOver(), 1000);
     QTRY_COMPARE_WITH_TIMEOUT(button.hoverInterval(), 0, 1000);
     QCOMPARE(pixelAt(renderControl(button), 10, 0), rgbOf(button.BackColor(), button));
+}
+
+void tst_KnobbyDrawing::hoverPicture_data()
+{
+    QTest::addColumn<bool>("withMovePicture");
+    QTest::addColumn<bool>("value");
+    QTest::addColumn<QRgb>("shown");
+    QTest::newRow("hover picture while over") << true << false << qRgb(0, 255, 0);
+    QTest::newRow("no hover picture: normal one stays") << false << false << qRgb(255, 0, 0);
+    QTest::newRow("pressed: normal picture") << true << true << qRgb(255, 0, 0);
+}
+
+void tst_KnobbyDrawing::hoverPicture()
+{
+    QFETCH(bool, withMovePicture);
+    QFETCH(bool, value);
+    QFETCH(QRgb, shown);
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    QImage green(8, 8, QImage::Format_RGB32);
+    green.fill(QColor(0, 255, 0));
+    cmdMM button;
+    button.setCaption(QString());
+    button.resize(60, 30);
+    button.setPictureAlignment(cmdMM::eAlignment::MiddenMidden);
+    button.setPictureGrey(KnobbyPicture::bitmap(red));
+    if (withMovePicture)
+        button.setPictureMove(KnobbyPicture::bitmap(green));
+    button.setValue(value);
+    QCursor::setPos(button.mapToGlobal(QPoint(5, 5)));
+    if (QCursor::pos() != button.mapToGlobal(QPoint(5, 5)))
+        QSKIP("this platform does not move the cursor");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &move);
+    QTRY_VERIFY_WITH_TIMEOUT(button.isMouseOver(), 1000);
+    QCOMPARE(pixelAt(renderControl(button), 30, 15), shown | 0xFF000000u);
+    QCursor::setPos(400, 400);
+    QTRY_VERIFY_WITH_TIMEOUT(!button.isMouseOver(), 1000);
+    QCOMPARE(pixelAt(renderControl(button), 30, 15), qRgb(255, 0, 0) | 0xFF000000u);
 }
 
 void tst_KnobbyDrawing::pictureByStateAndAlignment_data()

@@ -14,6 +14,8 @@ class tst_KnobbyInput : public QObject
     Q_OBJECT
 
 private slots:
+    void pressAndRelease_data();
+    void pressAndRelease();
     void heldSpaceRepeatsClickAndSwapsOnce();
     void keysThatClick_data();
     void keysThatClick();
@@ -54,6 +56,51 @@ void mouse(cmdMM &button, QEvent::Type type, QPoint at = QPoint(10, 10))
     QCoreApplication::sendEvent(&button, &event);
 }
 } // namespace
+
+void tst_KnobbyInput::pressAndRelease_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<bool>("valueDown"); // while the button is held
+    QTest::addColumn<bool>("swappedDown");
+    QTest::addColumn<bool>("valueUp"); // after the release
+    QTest::addColumn<bool>("swappedUp");
+
+    QTest::newRow("push, swapping") << 1 << true << true << true << false << false;
+    QTest::newRow("push, no swap") << 1 << false << true << false << false << false;
+    QTest::newRow("toggle, swapping") << 2 << true << true << true << true << true;
+    QTest::newRow("toggle, no swap") << 2 << false << true << false << true << false;
+    QTest::newRow("caption only") << 0 << true << false << false << false << false;
+}
+
+void tst_KnobbyInput::pressAndRelease()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, swap);
+    QFETCH(bool, valueDown);
+    QFETCH(bool, swappedDown);
+    QFETCH(bool, valueUp);
+    QFETCH(bool, swappedUp);
+    // By mouse and by keyboard alike.
+    for (int byKey = 0; byKey < 2; ++byKey) {
+        cmdMM button;
+        setUp(button, cmdMM::eButtonMode(mode));
+        button.setColorSwapByClick(swap);
+        if (byKey)
+            key(button, QEvent::KeyPress, Qt::Key_Space, " ");
+        else
+            mouse(button, QEvent::MouseButtonPress);
+        QCOMPARE(button.Value(), valueDown);
+        QCOMPARE(button.ForeColor(), swappedDown ? kShadow : kFore);
+        QCOMPARE(button.ShadowColor(), swappedDown ? kFore : kShadow);
+        if (byKey)
+            key(button, QEvent::KeyRelease, Qt::Key_Space, " ");
+        else
+            mouse(button, QEvent::MouseButtonRelease);
+        QCOMPARE(button.Value(), valueUp);
+        QCOMPARE(button.ForeColor(), swappedUp ? kShadow : kFore);
+    }
+}
 
 void tst_KnobbyInput::heldSpaceRepeatsClickAndSwapsOnce()
 {
