@@ -2,6 +2,7 @@
 
 #include "antennaport.h"
 #include "racestate.h"
+#include "seriallinesettings.h"
 
 #include <QTime>
 
@@ -57,6 +58,7 @@ bool ReceiveLoop::start()
     m_bytesWaiting = -1;
 
     const QString portSetting = m_portOverride.isEmpty() ? monitorPortSetting() : m_portOverride;
+    m_portPath = serialPortName(portSetting).portName;
     const AntennaPortResult opened = openAntennaPort(m_port, portSetting, monitorLineSetting());
     if (!opened.ok) {
         m_failureDetail = opened.detail;
@@ -108,7 +110,9 @@ void ReceiveLoop::turn()
     if (waiting > 0) {
         // Every waiting character in one turn: the same frames, in the same
         // order, as one character per turn.
-        feed(m_port.read(waiting));
+        // readAll, not read(waiting): only a read that asks for more than
+        // the buffer holds lets the port refill a buffer that was full.
+        feed(m_port.readAll());
     } else if (m_finder.frameWaiting()) {
         takeFrame();
     } else if (!m_queue.isEmpty()) {
@@ -126,6 +130,9 @@ void ReceiveLoop::feed(const QByteArray &bytes)
 {
     RawFrame frame;
     for (const char c : bytes) {
+        // A Stop given while a detection was processed ends the run here.
+        if (m_stopRequested)
+            return;
         if (m_finder.putChar(static_cast<quint8>(c), frame))
             acceptFrame(frame);
     }
@@ -176,8 +183,11 @@ void ReceiveLoop::processOldest()
     m_queue.pop();
     ++m_detectionsProcessed;
     const DetectionOutcome outcome = m_state.ProcessDetection(detection);
-    if (outcome.kind == DetectionOutcome::NewStray && !outcome.saved)
+    if (outcome.kind == DetectionOutcome::NewStray && !outcome.saved) {
+        // The stray file is saved again with the lists at the burst end.
+        m_savePending = true;
         emit saveFailed(outcome.saved.error);
+    }
 }
 
 void ReceiveLoop::burstEnd()
@@ -216,7 +226,7 @@ void ReceiveLoop::onPortError(QSerialPort::SerialPortError error)
     // keep whatever had already been received.
     const QByteArray rest = m_port.readAll();
     const QString reason = m_port.errorString();
-    const QString name = m_port.portName();
+    const QString name = m_portPath;
     m_port.close();
     if (!m_running)
         return;

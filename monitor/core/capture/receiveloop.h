@@ -113,6 +113,7 @@ private:
     DetectionQueue m_queue;
     RaceJournal m_journal;
     QString m_portOverride;
+    QString m_portPath;
     QString m_failureDetail;
     QString m_portFailure;
     bool m_running = false;

@@ -1,0 +1,536 @@
+#include "demo.h"
+#include "pseudoterminal.h"
+#include "racedatabase.h"
+#include "racestate.h"
+#include "receiveloop.h"
+#include "releasefiles.h"
+#include "rootfolder.h"
+#include "settingsstore.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zpv;
+
+namespace {
+
+QByteArray frame(int unit, int antenna, int hour, int minute, int second, int hundredths,
+                 const QByteArray &code)
+{
+    QByteArray f;
+    f.append(char(0xFF));
+    for (const int value : {unit, antenna, hour, minute, second, hundredths})
+        f.append(char(value));
+    f.append(code.leftJustified(8, ' ', true));
+    return f;
+}
+
+QByteArray pigeonCode(int i)
+{
+    return QByteArray("P") + QByteArray::number(i).rightJustified(7, '0');
+}
+
+// An arrival frame for pigeon i: unit 1, antenna 1 + i % 4, a time rising
+// with i.
+QByteArray arrivalFrame(int i)
+{
+    const int hundredths = i % 100;
+    const int seconds = 10 * 3600 + i / 100;
+    return frame(1, 1 + i % 4, seconds / 3600, seconds / 60 % 60, seconds % 60, hundredths,
+                 pigeonCode(i));
+}
+
+const QByteArray sentinelCode("ZZZZZZZZ");
+const QString configurationText =
+    QStringLiteral("There is a problem with the Monitor Configuration !\r\rPlease check the "
+                   "settings from the main menu ...");
+
+// Runs a real event loop until `done` holds: the receive loop's zero-time
+// turns run back to back, as in the program (QTest::qWaitFor sleeps 10 ms
+// between its passes, which would time the test harness, not the loop).
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 10000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(2);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+QString strayText(const StrayEntry &s)
+{
+    return QStringLiteral("%1,%2,%3:%4:%5.%6,%7")
+        .arg(s.UnitNo)
+        .arg(s.AntennaNo)
+        .arg(s.Hour)
+        .arg(s.Minute)
+        .arg(s.Second)
+        .arg(s.Hundredths)
+        .arg(s.ELCode);
+}
+
+} // namespace
+
+class tst_ReceiveLoop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void framesThroughPort_data();
+    void framesThroughPort();
+    void firstReadingIsTheArrival();
+    void placesInOrderOfArrival();
+    void strayReadTwice();
+    void portCannotBeOpened_data();
+    void portCannotBeOpened();
+    void portClosedByOtherEnd();
+    void burstLosesNothing();
+    void stopDuringBurst();
+    void journalOneLinePerFrame();
+    void failedSaveIsRetried();
+
+private:
+    // Makes RACE.LOS/RACE.BIN with pigeons P0000001.. and takes it up.
+    void makeRace(int pigeons);
+    bool startOn(const PseudoTerminal &pty);
+    // Waits until every queued detection is processed and the files saved.
+    bool waitIdle(qint64 processed, int timeoutMs = 10000);
+    QString arrivalFilePath() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RaceState> m_state;
+    std::unique_ptr<ReceiveLoop> m_loop;
+    ReleaseInfo m_release;
+    int m_connection = 0;
+};
+
+void tst_ReceiveLoop::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    zpvdb::DemoOptions options;
+    options.pigeons = 20;
+    const zpvdb::ToolResult demo = zpvdb::makeDemo(m_dir->path(), options);
+    QVERIFY2(demo.ok, qPrintable(demo.error));
+    StartupResult startup =
+        runDataStartup(m_dir->path(), QStringLiteral("capture%1").arg(++m_connection));
+    QVERIFY2(startup.data, qPrintable(startup.error));
+    m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    m_loop = std::make_unique<ReceiveLoop>(*m_state);
+    writeSetting(QStringLiteral("Monitor"), QStringLiteral("Poort"), QStringLiteral("1"));
+    writeSetting(QStringLiteral("Monitor"), QStringLiteral("Settings"),
+                 QStringLiteral("9600,N,8,1"));
+    makeRace(10);
+}
+
+void tst_ReceiveLoop::cleanup()
+{
+    m_loop.reset();
+    m_state.reset();
+    m_dir.reset();
+}
+
+void tst_ReceiveLoop::makeRace(int pigeons)
+{
+    PigeonList list{PigeonEntry{}};
+    for (int i = 1; i <= pigeons; ++i) {
+        PigeonEntry e;
+        e.IDDuif = i;
+        e.IDHok = 1 + i % 12;
+        e.ELCode = QString::fromLatin1(pigeonCode(i));
+        e.Ringcompleet = padField(QStringLiteral("NL-26-%1").arg(i), RingcompleetWidth);
+        e.OwnerName = padField(QStringLiteral("Owner %1").arg(i % 37), OwnerNameWidth);
+        list.append(e);
+    }
+    m_release = m_state->CurrentRelease();
+    m_release.PlaceName = QStringLiteral("QUIEVRAIN");
+    m_release.BasketFile = QStringLiteral("RACE.BIN");
+    m_release.ArrivalFile = QStringLiteral("RACE.AAN");
+    const QString folder = m_state->releaseFolder();
+    QVERIFY(SavePigeonList(folder, m_release.BasketFile, list));
+    QVERIFY(WriteRelease(folder, m_release));
+    QVERIFY(m_state->takeUpRelease(m_release));
+    QCOMPARE(m_state->PigeonList().size(), pigeons + 1);
+}
+
+bool tst_ReceiveLoop::startOn(const PseudoTerminal &pty)
+{
+    m_loop->setPortOverride(pty.slavePath());
+    return m_loop->start();
+}
+
+bool tst_ReceiveLoop::waitIdle(qint64 processed, int timeoutMs)
+{
+    return waitUntil(
+        [&] {
+            return m_loop->detectionsProcessed() >= processed &&
+                   m_loop->readIndex() == m_loop->writeIndex() && !m_state->ArrivalsChanged();
+        },
+        timeoutMs);
+}
+
+QString tst_ReceiveLoop::arrivalFilePath() const
+{
+    return resolvePath(m_state->releaseFolder(), m_release.ArrivalFile);
+}
+
+void tst_ReceiveLoop::framesThroughPort_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("strays"); // what the frames became, in order
+
+    const QByteArray a = frame(1, 2, 0x0C, 0x1E, 0x2D, 0x32, "12345678");
+    const QByteArray b = frame(2, 3, 23, 59, 59, 99, "ABCDEFGH");
+    QTest::newRow("one frame") << QByteArray::fromHex("FF01020C1E2D32") + "12345678"
+                               << QStringList{"1,2,12:30:45.50,12345678"};
+    QTest::newRow("two back to back")
+        << a + b << QStringList{"1,2,12:30:45.50,12345678", "2,3,23:59:59.99,ABCDEFGH"};
+    QTest::newRow("255 in the data") << a.left(10) + b << QStringList{"2,3,23:59:59.99,ABCDEFGH"};
+    QTest::newRow("noise before and between")
+        << QByteArray::fromHex("00417F") + a + QByteArray::fromHex("FE01") + b
+        << QStringList{"1,2,12:30:45.50,12345678", "2,3,23:59:59.99,ABCDEFGH"};
+    QTest::newRow("impossible times")
+        << frame(1, 1, 24, 0, 0, 0, "HOUR24XX") + frame(1, 1, 0, 60, 0, 0, "MINUTE60") +
+               frame(1, 1, 0, 0, 60, 0, "SECOND60") + frame(1, 1, 0, 0, 0, 100, "HUNDR100") + a
+        << QStringList{"1,2,12:30:45.50,12345678"};
+    QTest::newRow("truncated frame") << a.left(6) << QStringList{};
+}
+
+void tst_ReceiveLoop::framesThroughPort()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, strays);
+
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    // The port named in the settings store, as on race day.
+    writeSetting(QStringLiteral("Monitor"), QStringLiteral("Poort"), pty.slavePath());
+    QVERIFY2(m_loop->start(), qPrintable(m_loop->failureDetail()));
+
+    QVERIFY(pty.write(stream));
+    // A last frame after a pause: a frame alone followed by silence is taken.
+    QTest::qWait(50);
+    QVERIFY(pty.write(frame(9, 9, 1, 2, 3, 4, sentinelCode)));
+    QVERIFY(waitUntil([&] {
+        return m_state->StrayList().size() > 1 &&
+               m_state->StrayList().last().ELCode == QLatin1String(sentinelCode);
+    }));
+
+    QStringList got;
+    for (int i = 1; i < m_state->StrayList().size() - 1; ++i)
+        got << strayText(m_state->StrayList()[i]);
+    QCOMPARE(got, strays);
+    QCOMPARE(m_state->ArrivalList().size(), 1); // no phantom arrival
+}
+
+void tst_ReceiveLoop::firstReadingIsTheArrival()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    QVERIFY(pty.write(frame(1, 1, 10, 0, 0, 0, pigeonCode(3)) +
+                      frame(2, 4, 10, 0, 1, 0, pigeonCode(3))));
+    QVERIFY(waitIdle(2));
+
+    QCOMPARE(m_state->ArrivalList().size(), 2);
+    const PigeonEntry &arrival = m_state->ArrivalList()[1];
+    QCOMPARE(arrival.ELCode, QString::fromLatin1(pigeonCode(3)));
+    QCOMPARE(arrival.UnitNo, 1);
+    QCOMPARE(arrival.AntennaNo, 1);
+    QCOMPARE(arrival.Second, 0);
+    const int i = FindPigeon(m_state->PigeonList(), QString::fromLatin1(pigeonCode(3)));
+    QVERIFY(m_state->PigeonList()[i].Arrived);
+    QCOMPARE(m_state->PigeonList()[i].AntennaNo, 1);
+    QCOMPARE(m_state->StrayList().size(), 1);
+
+    // Saved at the end of the burst, the second reading changed nothing.
+    const auto saved = readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile);
+    QCOMPARE(saved.list.size(), 2);
+    QCOMPARE(saved.list[1], arrival);
+}
+
+void tst_ReceiveLoop::placesInOrderOfArrival()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    QSignalSpy places(m_state.get(), &RaceState::arrivalAdded);
+    QSignalSpy bursts(m_loop.get(), &ReceiveLoop::burstEnded);
+    QVERIFY(pty.write(arrivalFrame(7) + arrivalFrame(2) + arrivalFrame(5)));
+    QVERIFY(waitIdle(3));
+
+    QCOMPARE(places.count(), 3);
+    for (int place = 1; place <= 3; ++place)
+        QCOMPARE(places[place - 1].at(0).toInt(), place);
+    QVERIFY(bursts.count() >= 1);
+    const QList<QByteArray> order{pigeonCode(7), pigeonCode(2), pigeonCode(5)};
+    for (int place = 1; place <= 3; ++place)
+        QCOMPARE(m_state->ArrivalList()[place].ELCode, QString::fromLatin1(order[place - 1]));
+
+    // Taken up again from its files, the release goes on with place 4.
+    QVERIFY(m_state->reloadReleaseLists());
+    QCOMPARE(m_state->ArrivalList().size(), 4);
+    QVERIFY(pty.write(arrivalFrame(1)));
+    QVERIFY(waitIdle(4));
+    QCOMPARE(places.last().at(0).toInt(), 4);
+    QCOMPARE(m_state->ArrivalList()[4].ELCode, QString::fromLatin1(pigeonCode(1)));
+}
+
+void tst_ReceiveLoop::strayReadTwice()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    QVERIFY(pty.write(frame(1, 2, 11, 0, 0, 0, "NOTINLST") + frame(1, 3, 11, 0, 2, 0, "NOTINLST")));
+    QVERIFY(waitIdle(2));
+
+    QCOMPARE(m_state->StrayList().size(), 2);
+    QCOMPARE(m_state->StrayList()[1].AntennaNo, 2);
+    const auto saved = readStrayFile(m_state->releaseFolder(), strayFileName(m_release));
+    QCOMPARE(saved.list.size(), 2);
+    QCOMPARE(saved.list[1].ELCode, QStringLiteral("NOTINLST"));
+}
+
+void tst_ReceiveLoop::portCannotBeOpened_data()
+{
+    QTest::addColumn<QString>("port"); // "pty": a working pseudo-terminal
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("portInUse");
+
+    QTest::newRow("no such device") << "/dev/zpv-no-such-port"
+                                    << "9600,N,8,1" << false;
+    QTest::newRow("port number 0") << "0"
+                                   << "9600,N,8,1" << false;
+    QTest::newRow("not a port") << "antenna"
+                                << "9600,N,8,1" << false;
+    QTest::newRow("bad line settings") << "pty"
+                                       << "9600,X,8,1" << false;
+    QTest::newRow("port in use") << "pty"
+                                 << "9600,N,8,1" << true;
+}
+
+void tst_ReceiveLoop::portCannotBeOpened()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, line);
+    QFETCH(bool, portInUse);
+
+    PseudoTerminal pty;
+    QSerialPort other;
+    if (portInUse) {
+        other.setPortName(pty.slavePath());
+        QVERIFY(other.open(QIODevice::ReadOnly));
+    }
+    writeSetting(QStringLiteral("Monitor"), QStringLiteral("Settings"), line);
+    m_loop->setPortOverride(port == QLatin1String("pty") ? pty.slavePath() : port);
+
+    QVERIFY(!m_loop->start());
+    QCOMPARE(ReceiveLoop::configurationMessage(), configurationText);
+    QVERIFY(!m_loop->failureDetail().isEmpty());
+    QVERIFY(!m_loop->isRunning());
+    QVERIFY(!m_loop->isPortOpen());
+
+    // Stop is still harmless, and a corrected configuration starts.
+    m_loop->stop();
+    other.close();
+    writeSetting(QStringLiteral("Monitor"), QStringLiteral("Settings"),
+                 QStringLiteral("9600,N,8,1"));
+    QVERIFY(startOn(pty));
+    QVERIFY(pty.write(arrivalFrame(1)));
+    QVERIFY(waitIdle(1));
+    QCOMPARE(m_state->ArrivalList().size(), 2);
+}
+
+void tst_ReceiveLoop::portClosedByOtherEnd()
+{
+    auto pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(startOn(*pty));
+    QSignalSpy failed(m_loop.get(), &ReceiveLoop::portFailed);
+    QVERIFY(pty->write(arrivalFrame(1) + arrivalFrame(2) + arrivalFrame(3)));
+    QVERIFY(waitIdle(3));
+
+    pty->close();
+    QVERIFY(failed.wait(5000));
+    QVERIFY(!m_loop->isPortOpen());
+    QVERIFY(m_loop->isRunning()); // until Stop
+    QVERIFY(failed.first().at(0).toString().contains(pty->slavePath()));
+    QCOMPARE(m_state->ArrivalList().size(), 4);
+    QCOMPARE(readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile).list.size(), 4);
+
+    // Stop and Start open the port again (here: the adapter plugged in anew).
+    QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
+    m_loop->stop();
+    QVERIFY(stopped.wait(5000));
+    pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(startOn(*pty));
+    QVERIFY(pty->write(arrivalFrame(4)));
+    QVERIFY(waitIdle(1));
+    QCOMPARE(m_state->ArrivalList().size(), 5);
+    QCOMPARE(m_state->ArrivalList()[4].ELCode, QString::fromLatin1(pigeonCode(4)));
+}
+
+void tst_ReceiveLoop::burstLosesNothing()
+{
+    constexpr int count = 20000;
+    makeRace(count);
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+
+    int mostWaiting = 0;
+    connect(m_loop.get(), &ReceiveLoop::queuePositionChanged, this, [&] {
+        const int waiting = (m_loop->writeIndex() - m_loop->readIndex() + 8001) % 8001;
+        mostWaiting = std::max(mostWaiting, waiting);
+    });
+
+    QByteArray burst;
+    burst.reserve(count * 15);
+    for (int i = 1; i <= count; ++i)
+        burst += arrivalFrame(i);
+    pty.writeInBackground(burst);
+    QVERIFY(waitIdle(count, 120000));
+    QVERIFY(pty.backgroundDone());
+
+    QCOMPARE(m_loop->framesTaken(), count);
+    QCOMPARE(m_loop->detectionsProcessed(), count);
+    QCOMPARE(mostWaiting, 8000); // the ring was full and overwrote nothing
+    const PigeonList &arrivals = m_state->ArrivalList();
+    QCOMPARE(arrivals.size(), count + 1);
+    for (int place = 1; place <= count; ++place) {
+        if (arrivals[place].ELCode != QString::fromLatin1(pigeonCode(place)))
+            QFAIL(qPrintable(
+                QStringLiteral("place %1 holds %2").arg(place).arg(arrivals[place].ELCode)));
+    }
+    QCOMPARE(readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile).list.size(),
+             count + 1);
+}
+
+void tst_ReceiveLoop::stopDuringBurst()
+{
+    constexpr int count = 5000;
+    makeRace(count);
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+
+    // Stop chosen while the loop works through the burst, as a command runs
+    // between two turns.
+    qint64 processedAtStop = -1;
+    connect(m_loop.get(), &ReceiveLoop::queuePositionChanged, this, [&] {
+        if (processedAtStop < 0 && m_loop->detectionsProcessed() >= 100) {
+            m_loop->stop();
+            processedAtStop = m_loop->detectionsProcessed();
+        }
+    });
+    QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
+    QByteArray burst;
+    for (int i = 1; i <= count; ++i)
+        burst += arrivalFrame(i);
+    pty.writeInBackground(burst);
+
+    QVERIFY(stopped.wait(10000));
+    QVERIFY(!m_loop->isRunning());
+    QTest::qWait(200);
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(processedAtStop >= 100);
+    QCOMPARE(m_loop->detectionsProcessed(), processedAtStop);
+    QCOMPARE(m_state->ArrivalList().size(), processedAtStop + 1);
+    pty.close();
+}
+
+void tst_ReceiveLoop::journalOneLinePerFrame()
+{
+    makeRace(5);
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    const QString journal = m_loop->journalPath();
+    QCOMPARE(QFileInfo(journal).fileName(), QStringLiteral("RACE.LOG"));
+
+    const QList<QByteArray> taken{
+        arrivalFrame(1),
+        arrivalFrame(2),
+        frame(1, 4, 10, 5, 0, 0, pigeonCode(1)), // a second reading
+        frame(1, 4, 10, 5, 0, 0, "UNKNOWN1"),    // a stray
+        frame(1, 4, 99, 5, 0, 0, pigeonCode(3)), // an impossible hour
+        arrivalFrame(4),
+    };
+    QByteArray stream;
+    for (const QByteArray &f : taken)
+        stream += f;
+    stream += frame(1, 1, 10, 0, 0, 0, "ABC").left(9); // cut by the next start: never taken
+    stream += arrivalFrame(5);
+    QVERIFY(pty.write(stream));
+    QVERIFY(waitIdle(6));
+
+    // The impossible hour was journaled, never queued.
+    QCOMPARE(m_loop->framesRejected(), 1);
+    const int three = FindPigeon(m_state->PigeonList(), QString::fromLatin1(pigeonCode(3)));
+    QVERIFY(!m_state->PigeonList()[three].Arrived);
+    QCOMPARE(m_state->StrayList().size(), 2);
+
+    const auto readLines = [&] {
+        QFile file(journal);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList{};
+        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    QStringList lines = readLines();
+    QCOMPARE(lines.size(), taken.size() + 1);
+    const QRegularExpression shape(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) ((?:[0-9A-F]{2} "
+                       "){14}[0-9A-F]{2})$"));
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto match = shape.match(lines[i]);
+        QVERIFY2(match.hasMatch(), qPrintable(lines[i]));
+        QVERIFY(QDateTime::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                    .isValid());
+        const QByteArray sent = i < taken.size() ? taken[i] : arrivalFrame(5);
+        QCOMPARE(match.captured(2), QString::fromLatin1(sent.toHex(' ').toUpper()));
+    }
+
+    // A second run appends; nothing written before changes.
+    QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
+    m_loop->stop();
+    QVERIFY(stopped.wait(5000));
+    QVERIFY(startOn(pty));
+    QVERIFY(pty.write(frame(2, 1, 10, 7, 0, 0, "UNKNOWN2")));
+    QVERIFY(waitIdle(1));
+    const QStringList after = readLines();
+    QCOMPARE(after.size(), lines.size() + 1);
+    QCOMPARE(after.mid(0, lines.size()), lines);
+}
+
+void tst_ReceiveLoop::failedSaveIsRetried()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    QSignalSpy failures(m_loop.get(), &ReceiveLoop::saveFailed);
+
+    // A folder where the arrival file belongs: the save cannot replace it.
+    QDir folder(m_state->releaseFolder());
+    QVERIFY(folder.mkdir(m_release.ArrivalFile));
+    QVERIFY(pty.write(arrivalFrame(1)));
+    QVERIFY(waitIdle(1));
+    QCOMPARE(failures.count(), 1);
+    QVERIFY(failures.first().at(0).toString().contains(m_release.ArrivalFile, Qt::CaseInsensitive));
+
+    // The next burst end saves again, even one that brought no new arrival.
+    QVERIFY(folder.rmdir(m_release.ArrivalFile));
+    QVERIFY(pty.write(frame(2, 2, 10, 9, 0, 0, pigeonCode(1))));
+    QVERIFY(waitIdle(2));
+    QCOMPARE(failures.count(), 1);
+    const auto saved = readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile);
+    QCOMPARE(saved.list.size(), 2);
+    QCOMPARE(saved.list[1].ELCode, QString::fromLatin1(pigeonCode(1)));
+    QCOMPARE(saved.list[1].UnitNo, 1);
+}
+
+QTEST_GUILESS_MAIN(tst_ReceiveLoop)
+#include "tst_receiveloop.moc"
