@@ -580,14 +580,17 @@ bool frmMenu::chooseRelease()
 
 void frmMenu::afterReleaseTaken()
 {
+    // The lists were just read from (or written to) the release's files:
+    // saving them again now would only create files the release lacks.
     SetupArrivalGrids();
-    RefreshGrids(true);
+    refreshGrids(true, false);
 }
 
 void frmMenu::showResult(const OpResult &result, const QString &failureText)
 {
     if (!result)
-        showMessage(this, m_state.dialog, failureText, result.error);
+        showMessage(this, m_state.dialog, failureText + QStringLiteral("\n\n") + result.error,
+                    result.error);
     else if (!result.warnings.isEmpty())
         showMessage(this, m_state.dialog, result.warnings.join(QStringLiteral("\n\n")));
 }

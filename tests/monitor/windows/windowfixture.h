@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,9 +74,17 @@ public:
 
     ModalScript()
     {
+        // Only the newest script answers.
+        current() = this;
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
         m_timer.start();
+    }
+
+    ~ModalScript() override
+    {
+        if (current() == this)
+            current() = nullptr;
     }
 
     ModalScript &expect(const char *className, Action action)
@@ -84,15 +93,24 @@ public:
         return *this;
     }
 
-    // Every step ran. A script with steps stops watching once done; one
-    // without steps keeps checking that no dialog opens at all.
+    // Every step ran.
     bool done() const { return m_next == m_steps.size(); }
     QStringList unexpected() const { return m_unexpected; }
     QStringList seen() const { return m_seen; }
+    // The messages of unexpected dialogs that had one.
+    QStringList unexpectedTexts() const { return m_unexpectedTexts; }
 
 private:
+    static ModalScript *&current()
+    {
+        static ModalScript *script = nullptr;
+        return script;
+    }
+
     void poll()
     {
+        if (current() != this)
+            return;
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || dialog == m_handled || !dialog->isVisible())
             return;
@@ -103,11 +121,11 @@ private:
             // Out of the timer's slot, so the action may open nested dialogs
             // that this script answers too.
             const Action action = m_steps[m_next++].action;
-            if (done())
-                m_timer.stop();
             QTimer::singleShot(0, dialog, [action, dialog] { action(dialog); });
         } else {
             m_unexpected << QString::fromLatin1(name);
+            if (auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblMessage")))
+                m_unexpectedTexts << label->text();
             dialog->reject();
         }
     }
@@ -123,6 +141,7 @@ private:
     QPointer<QDialog> m_handled;
     QStringList m_unexpected;
     QStringList m_seen;
+    QStringList m_unexpectedTexts;
 };
 
 // Typing into whatever has the focus in `dialog`.

@@ -1,0 +1,694 @@
+// The main window driven as on race day: function keys, command buttons and
+// the dialogs they open, on a demo club made by zpvdb, with the antenna link
+// on a real pseudo-terminal.
+
+#include "colornumber.h"
+#include "frminkorven.h"
+#include "frmkieslossing.h"
+#include "frmmenu.h"
+#include "frmmessage.h"
+#include "gridmodels.h"
+#include "mdiback.h"
+#include "pseudoterminal.h"
+#include "receiveloop.h"
+#include "windowfixture.h"
+
+#include <cmdmm.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
+
+using namespace zpv;
+using fixture::ModalScript;
+
+namespace {
+
+Detection detection(const QByteArray &code, int unit, int antenna, int h, int m, int s)
+{
+    Detection d;
+    d.UnitNo = qint16(unit);
+    d.AntennaNo = qint16(antenna);
+    d.ELCode = code;
+    d.Hour = qint16(h);
+    d.Minute = qint16(m);
+    d.Second = qint16(s);
+    d.Hundredths = 50;
+    return d;
+}
+
+QByteArray frame(const QByteArray &code, int unit, int antenna, int h, int m, int s, int cs)
+{
+    QByteArray f;
+    f.append(char(0xFF));
+    f.append(char(unit));
+    f.append(char(antenna));
+    f.append(char(h));
+    f.append(char(m));
+    f.append(char(s));
+    f.append(char(cs));
+    f.append(code.leftJustified(8, ' ', true));
+    return f;
+}
+
+QByteArray band(const PigeonEntry &e)
+{
+    return e.ELCode.toLatin1();
+}
+
+void chooseFile(QDialog *d, const QString &name)
+{
+    auto *chooser = static_cast<frmKiesLossing *>(d);
+    const auto found = chooser->lstLossing()->findItems(name, Qt::MatchFixedString);
+    QVERIFY2(!found.isEmpty(), qPrintable(name));
+    chooser->lstLossing()->setCurrentItem(found.first());
+    emit chooser->cmdOk()->Click();
+}
+
+void answer(QDialog *d, char key)
+{
+    fixture::typeChar(d, key);
+}
+
+void pressOk(QDialog *d)
+{
+    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+}
+
+} // namespace
+
+class tst_FrmMenu : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layoutAtLoad();
+    void gridLayout();
+    void functionKeysWhileIdle_data();
+    void functionKeysWhileIdle();
+    void monitoringOnAPseudoTerminal();
+    void startWithUnusablePortKeepsStopUsable();
+    void basketingThroughTheDialog();
+    void selectRaceWithTraining();
+    void selectRaceRebuildsGrids();
+    void resetTiming();
+    void filters_data();
+    void filters();
+    void focusHighlight();
+    void officialFlightsLeaveBothReleasesFiles();
+    void resultProcessingWithoutBasketChangesNothing();
+    void resultProcessingWritesArrivals();
+    void loadPigeonsWithoutClockLoader();
+    void closingTheFrameAsksFirst();
+
+private:
+    void startMenu();
+    int activePigeonsWithAnyBand();
+
+    std::unique_ptr<fixture::DemoRoot> m_demo;
+    std::unique_ptr<RaceState> m_state;
+    std::unique_ptr<frmMenu> m_menu;
+};
+
+void tst_FrmMenu::init()
+{
+    m_demo = std::make_unique<fixture::DemoRoot>(40);
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    m_state = m_demo->startState();
+    QVERIFY2(m_state, qPrintable(m_demo->error));
+    startMenu();
+}
+
+void tst_FrmMenu::startMenu()
+{
+    m_menu = std::make_unique<frmMenu>(*m_state);
+    m_menu->resize(1366, 768);
+    m_menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_menu.get()));
+    QCoreApplication::processEvents();
+}
+
+void tst_FrmMenu::cleanup()
+{
+    m_menu.reset();
+    m_state.reset();
+    m_demo.reset();
+}
+
+int tst_FrmMenu::activePigeonsWithAnyBand()
+{
+    QSqlQuery query(m_state->database());
+    [&] {
+        QVERIFY(
+            query.exec("SELECT COUNT(*) FROM Duiven INNER JOIN Status ON Duiven.IDStatus = "
+                       "Status.IDStatus INNER JOIN Hok ON Hok.IDHok = Duiven.IDHok INNER JOIN "
+                       "Klanten ON Klanten.IDklant = Duiven.IDEigenaar WHERE Status.Actief = 1"));
+        QVERIFY(query.next());
+    }();
+    return query.value(0).toInt();
+}
+
+void tst_FrmMenu::layoutAtLoad()
+{
+    const QStringList captions{"Start [F2]",
+                               "Racedata[F3]",
+                               "Result processing [F4]",
+                               "Load Pigeons in BA [F5]",
+                               "Select Race [F6]",
+                               "Reset Timing [F7]",
+                               "Basketting [F8]",
+                               "Stop [F9]",
+                               "Official flights [F10]",
+                               "Update Internet [F11]",
+                               "Exit [F12]"};
+    for (int i = 0; i < frmMenu::CommandCount; ++i) {
+        QCOMPARE(m_menu->cmdKeuze(i)->Caption(), captions[i]);
+        QCOMPARE(m_menu->cmdKeuze(i)->FontName(), QStringLiteral("Tahoma"));
+        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i != 7 && i != 9);
+    }
+    QCOMPARE(m_menu->cmdAlle()->Caption(), QStringLiteral("All Pigeons"));
+    QCOMPARE(m_menu->cmdBinnen()->Caption(), QStringLiteral("Pigeons clocked"));
+    QCOMPARE(m_menu->cmdBuiten()->Caption(), QStringLiteral("Pigeons not clocked"));
+    QCOMPARE(m_menu->cmdAfdrukken()->Caption(), QStringLiteral("Printing"));
+
+    const QStringList monitorCaptions{
+        "Contact:", "Pigeons Out: ", "IN : ", "Pigeons NB : ", "Time :", "Error:"};
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(m_menu->lblMonitor(i)->text(), monitorCaptions[i]);
+    const QColor blue(0, 0, 255), red(255, 0, 0), orangeBrown(0xC0, 0x40, 0x00);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(m_menu->lblStatus(i)->palette().color(QPalette::WindowText), blue);
+    QCOMPARE(m_menu->lblStatus(4)->palette().color(QPalette::WindowText), blue);
+    QCOMPARE(m_menu->lblStatus(5)->palette().color(QPalette::WindowText), red);
+    QCOMPARE(m_menu->lblStatus(6)->palette().color(QPalette::WindowText), orangeBrown);
+    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
+    QCOMPARE(m_menu->lblStatus(6)->text(), QStringLiteral("0"));
+    QCOMPARE(m_menu->lblStatus(0)->text(), QStringLiteral("0"));
+    // The training release of the demo is loaded: its pigeons are out.
+    const int pigeons = int(m_state->PigeonList().size()) - 1;
+    QVERIFY(pigeons > 0);
+    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(pigeons));
+    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    // Before the first Start the time shows the time of day.
+    const QTime shown = QTime::fromString(m_menu->lblStatus(4)->text(), "HH:mm:ss");
+    QVERIFY(shown.isValid());
+    QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) <= 2 ||
+            qAbs(shown.secsTo(QTime::currentTime())) >= 86398);
+
+    QCOMPARE(m_menu->lblHeader()->text(), QStringLiteral("ELECTRONIC PIGEON MONITOR"));
+    QCOMPARE(m_menu->lblHeader()->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(m_menu->lblOnline()->text(), QStringLiteral("INTERNET UPDATE : "));
+    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
+    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), red);
+    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
+    QCOMPARE(m_menu->lblComment()->text(), QStringLiteral("Processing Pigeons"));
+    QVERIFY(m_menu->panProgress()->isHidden());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_menu->grdDuiven()));
+}
+
+void tst_FrmMenu::gridLayout()
+{
+    struct Expect
+    {
+        QTableView *grid;
+        QList<int> twips;
+        QStringList headings;
+    };
+    const QList<Expect> grids{
+        {m_menu->grdDuiven(),
+         {0, 900, 1650, 990, 790, 790, 1000},
+         {"", "\u00A9 Altrez", "Badge", "Date", "In", "Out", "Flight"}},
+        {m_menu->grdAankomst(),
+         {0, 800, 900, 1700, 1000, 800, 800, 4000},
+         {"", "Place", "\u00A9 Altrez", "Badge", "Date", "In", "Out", "Breeder"}},
+        {m_menu->grdVreemd(), {0, 1700, 1680}, {"", "EL Code", "Time"}},
+        {m_menu->grdHok(), {0, 0, 700, 1500, 950}, {"", "", "Loft", "Depart", "# IN"}},
+    };
+    for (const Expect &e : grids) {
+        QCOMPARE(e.grid->model()->columnCount(), e.twips.size());
+        for (int c = 0; c < e.twips.size(); ++c) {
+            QCOMPARE(e.grid->model()->headerData(c, Qt::Horizontal).toString().trimmed(),
+                     e.headings[c]);
+            if (e.twips[c] == 0) {
+                QVERIFY(e.grid->isColumnHidden(c));
+            } else if (c + 1 < e.twips.size()) { // the last column stretches
+                QCOMPARE(e.grid->columnWidth(c), twipsToPixels(e.twips[c]));
+            }
+        }
+    }
+    // Loft grid: 64 rows, "NO ANTENNA" for every unused antenna entry.
+    auto *loft = m_menu->loftModel();
+    QCOMPARE(loft->rowCount(), 64);
+    for (int i = 0; i < 64; ++i) {
+        const AntennaEntry &a = m_state->AntennaTable()[i];
+        if (a.AntennaNo == 0) {
+            QCOMPARE(loft->cellText(i + 1, 3), QStringLiteral("NO ANTENNA"));
+            QCOMPARE(loft->cellText(i + 1, 2), QStringLiteral("-"));
+        }
+    }
+    QVERIFY(loft->cellText(1, 3) != QStringLiteral("NO ANTENNA"));
+}
+
+void tst_FrmMenu::functionKeysWhileIdle_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("dialog"); // empty: no dialog may open
+
+    QTest::newRow("F3 Racedata") << int(Qt::Key_F3) << 0 << "frmParameters";
+    QTest::newRow("F4 Result processing") << int(Qt::Key_F4) << 0 << "frmKiesLossing";
+    QTest::newRow("F5 Load Pigeons") << int(Qt::Key_F5) << 0 << "frmKiesLossing";
+    QTest::newRow("F6 Select Race") << int(Qt::Key_F6) << 0 << "frmKiesLossing";
+    QTest::newRow("F8 Basketting") << int(Qt::Key_F8) << 0 << "frmInkorven";
+    QTest::newRow("F9 Stop is disabled") << int(Qt::Key_F9) << 0 << "";
+    QTest::newRow("F10 Official flights") << int(Qt::Key_F10) << 0 << "frmKiesLossing";
+    QTest::newRow("F11 Update Internet is disabled") << int(Qt::Key_F11) << 0 << "";
+    QTest::newRow("F12 Exit asks") << int(Qt::Key_F12) << 0 << "frmJaNee";
+    QTest::newRow("Shift+F4 does nothing") << int(Qt::Key_F4) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("Ctrl+F12 does nothing") << int(Qt::Key_F12) << int(Qt::ControlModifier) << "";
+}
+
+void tst_FrmMenu::functionKeysWhileIdle()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, dialog);
+
+    QSignalSpy exits(m_menu.get(), &frmMenu::exitConfirmed);
+    ModalScript script;
+    if (!dialog.isEmpty()) {
+        // Leave every dialog the way that changes nothing.
+        script.expect(dialog.toLatin1().constData(), [](QDialog *d) {
+            if (d->inherits("zpv::frmJaNee"))
+                fixture::typeChar(d, 'n');
+            else
+                fixture::typeKey(d, Qt::Key_Escape);
+        });
+    }
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(30);
+    QCOMPARE(script.seen(), dialog.isEmpty() ? QStringList() : QStringList{"zpv::" + dialog});
+    QVERIFY(script.unexpected().isEmpty());
+    QCOMPARE(exits.count(), 0);
+    QVERIFY(!m_menu->Monitoring());
+}
+
+void tst_FrmMenu::monitoringOnAPseudoTerminal()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    m_menu->setPortOverride(pty.slavePath());
+
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QVERIFY(m_menu->Monitoring());
+    QVERIFY(m_menu->receiveLoop()->isRunning());
+    for (int i = 0; i < frmMenu::CommandCount; ++i)
+        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i == 1 || i == 7 || i == 9);
+    QCOMPARE(m_menu->lblStatus(4)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
+    // F4 and F12 do nothing while monitoring.
+    {
+        ModalScript none;
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F12);
+        QTest::qWait(30);
+        QVERIFY2(none.seen().isEmpty(), qPrintable(none.seen().join(',')));
+    }
+
+    // Two pigeons arrive: newest on top, places 1 and 2.
+    const PigeonList &pigeons = m_state->PigeonList();
+    QVERIFY(pigeons.size() > 3);
+    QVERIFY(pty.write(frame(band(pigeons[2]), 1, 1, 10, 0, 5, 10) +
+                      frame(band(pigeons[3]), 1, 2, 10, 0, 7, 20) +
+                      frame("ZZZZ9999", 1, 1, 10, 0, 8, 0)));
+    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 2);
+    QTRY_COMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("2"));
+    QCOMPARE(m_menu->arrivalModel()->cellText(1, 1), QStringLiteral("2"));
+    QCOMPARE(m_menu->arrivalModel()->cellText(1, 2), pigeons[3].ELCode.trimmed());
+    QCOMPARE(m_menu->arrivalModel()->cellText(2, 1), QStringLiteral("1"));
+    QCOMPARE(m_menu->arrivalModel()->cellText(2, 5), QStringLiteral("10:00:05"));
+    QTRY_COMPARE(m_menu->strayModel()->rowCount(), 1);
+    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("1"));
+    // The loft grid counts per antenna (entries 0 and 1 are unit 1, antennas 1 and 2).
+    QTRY_COMPARE(m_menu->loftModel()->cellText(1, 4), QStringLiteral("1"));
+    QCOMPARE(m_menu->loftModel()->cellText(2, 4), QStringLiteral("1"));
+
+    // F9 stops; the lists are saved.
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QVERIFY(!m_menu->Monitoring());
+    for (int i = 0; i < frmMenu::CommandCount; ++i)
+        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i != 7 && i != 9);
+    const PigeonList arrivals = m_demo->pigeonFile(m_state->CurrentRelease().ArrivalFile);
+    QCOMPARE(arrivals.size(), 3);
+    QCOMPARE(arrivals[1].ELCode, pigeons[2].ELCode);
+}
+
+void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
+{
+    m_menu->setPortOverride(m_demo->root + "/no-such-port");
+    QString shown;
+    ModalScript script;
+    script.expect("frmMessage", [&](QDialog *d) {
+        shown = d->findChild<QLabel *>("lblMessage")->text();
+        pressOk(d);
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QVERIFY(script.done());
+    QVERIFY(shown.startsWith("There is a problem with the Monitor Configuration !"));
+    QVERIFY(m_menu->Monitoring());
+    QVERIFY(m_menu->cmdKeuze(frmMenu::Stop)->isEnabled());
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QVERIFY(!m_menu->Monitoring());
+    QVERIFY(m_menu->cmdKeuze(frmMenu::Start)->isEnabled());
+}
+
+void tst_FrmMenu::basketingThroughTheDialog()
+{
+    const QByteArray trainingBasket = m_demo->bytes("training.BIN");
+    ModalScript script;
+    script.expect("frmInkorven", [](QDialog *d) {
+        auto *dialog = static_cast<frmInkorven *>(d);
+        dialog->optInkorven(0)->setChecked(true);
+        emit dialog->cmdInkorven()->Click();
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QVERIFY(script.done());
+
+    QSqlQuery query(m_state->database());
+    QVERIFY(query.exec("SELECT COUNT(*) FROM Duiven WHERE TRIM(COALESCE(ELCode, '')) <> ''"));
+    QVERIFY(query.next());
+    const int withBand = query.value(0).toInt();
+    QVERIFY(withBand > 0);
+    QVERIFY(query.exec("SELECT COUNT(*) FROM Duiven"));
+    QVERIFY(query.next());
+    const int withoutBand = query.value(0).toInt() - withBand;
+    QVERIFY(query.exec("SELECT COUNT(*) FROM Duiven WHERE Inkorven = 1"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), withBand + withoutBand); // all marked
+    // Pigeons without a band are marked but not basketed, and the operator is told.
+    if (withoutBand > 0) {
+        QCOMPARE(script.unexpected(), QStringList{"zpv::frmMessage"});
+        QVERIFY(script.unexpectedTexts().value(0).startsWith(QString::number(withoutBand)));
+    } else {
+        QVERIFY(script.unexpected().isEmpty());
+    }
+
+    const PigeonList basket = m_demo->pigeonFile("BASKET.BIN");
+    QCOMPARE(int(basket.size()) - 1, withBand);
+    for (int i = 2; i < basket.size(); ++i)
+        QVERIFY(basket[i - 1].ELCode <= basket[i].ELCode);
+    QVERIFY(m_demo->exists("BASKET.LOS"));
+    QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("BASKET.BIN"));
+    QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("BASKET"));
+    QVERIFY(m_menu->Label1()->text().startsWith("BASKET "));
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), withBand);
+    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(withBand));
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    // The training files are not touched by basketing.
+    QCOMPARE(m_demo->bytes("training.BIN"), trainingBasket);
+}
+
+void tst_FrmMenu::selectRaceWithTraining()
+{
+    // An arrival in the current training flight, to see it go.
+    const PigeonList &pigeons = m_state->PigeonList();
+    m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
+    m_menu->RefreshGrids(true);
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 1);
+
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
+    QVERIFY(script.done());
+    QTest::qWait(20); // the idle turn refreshes after ArrivalsChanged
+    QVERIFY(!m_state->ArrivalsChanged());
+
+    const int active = activePigeonsWithAnyBand();
+    QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("TRAINING"));
+    QCOMPARE(m_state->CurrentRelease().IDLocation, 127);
+    QCOMPARE(int(m_state->PigeonList().size()) - 1, active);
+    QCOMPARE(int(m_state->ArrivalList().size()), 1);
+    QCOMPARE(int(m_demo->pigeonFile("training.BIN").size()) - 1, active);
+    QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), active);
+    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    const ReleaseReadResult written = ReadRelease(m_demo->folder(), "training.LOS");
+    QCOMPARE(written.release, m_state->CurrentRelease());
+    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
+}
+
+void tst_FrmMenu::selectRaceRebuildsGrids()
+{
+    // Basket a race first, which makes it current.
+    QVERIFY(m_state->basket(BasketOption::AllPigeons));
+    m_menu->SetupArrivalGrids();
+    m_menu->RefreshGrids(true);
+    const int racePigeons = m_menu->pigeonModel()->rowCount();
+    const PigeonList training = m_demo->pigeonFile("training.BIN");
+    QVERIFY(racePigeons != int(training.size()) - 1);
+
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "training.LOS"); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
+    QVERIFY(script.done());
+    QCOMPARE(m_state->dialog.DialogChoice, 0);
+    QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("training.BIN"));
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), int(training.size()) - 1);
+    QCOMPARE(m_menu->pigeonModel()->cellText(1, 1), training[1].ELCode.trimmed());
+    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
+    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(training.size() - 1));
+}
+
+void tst_FrmMenu::resetTiming()
+{
+    const PigeonList &pigeons = m_state->PigeonList();
+    m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection(band(pigeons[2]), 1, 2, 9, 31, 0));
+    m_menu->RefreshGrids(false);
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 2);
+    QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 3);
+
+    ModalScript none;
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    QTest::qWait(20);
+    QVERIFY(none.seen().isEmpty()); // no question is asked
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    QCOMPARE(int(m_state->ArrivalList().size()), 1);
+    QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
+    for (const PigeonEntry &e : m_demo->pigeonFile("training.BIN"))
+        QVERIFY(!e.Arrived);
+    for (int row = 1; row <= m_menu->pigeonModel()->rowCount(); ++row)
+        QVERIFY(m_menu->pigeonModel()->cellText(row, 4).isEmpty());
+}
+
+void tst_FrmMenu::filters_data()
+{
+    QTest::addColumn<int>("button"); // 0 all, 1 clocked, 2 not clocked
+    QTest::newRow("All Pigeons") << 0;
+    QTest::newRow("Pigeons clocked") << 1;
+    QTest::newRow("Pigeons not clocked") << 2;
+}
+
+void tst_FrmMenu::filters()
+{
+    QFETCH(int, button);
+    const PigeonList &pigeons = m_state->PigeonList();
+    const int total = int(pigeons.size()) - 1;
+    m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection(band(pigeons[5]), 1, 1, 9, 31, 0));
+    m_state->ProcessDetection(detection(band(pigeons[7]), 1, 2, 9, 32, 0));
+    cmdMM *buttons[3] = {m_menu->cmdAlle(), m_menu->cmdBinnen(), m_menu->cmdBuiten()};
+    emit buttons[button]->Click();
+    QCOMPARE(m_menu->GridFilter(), button);
+    const int expected[3] = {total, 3, total - 3};
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), expected[button]);
+    // Counts are the same under every filter.
+    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(total));
+    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("3"));
+    QCOMPARE(m_menu->AntennaCounts()[0], 2);
+    QCOMPARE(m_menu->AntennaCounts()[1], 1);
+    QCOMPARE(m_menu->loftModel()->cellText(1, 4), QStringLiteral("2"));
+}
+
+void tst_FrmMenu::focusHighlight()
+{
+    m_menu->grdHok()->setFocus();
+    QTRY_VERIFY(m_menu->grdHok()->hasFocus());
+    QVERIFY(frmMenu::highlightShown(m_menu->grdHok())); // 64 rows
+    m_menu->grdAankomst()->setFocus();
+    QTRY_VERIFY(m_menu->grdAankomst()->hasFocus());
+    QVERIFY(!frmMenu::highlightShown(m_menu->grdHok()));
+    QVERIFY(!frmMenu::highlightShown(m_menu->grdAankomst())); // heading row only
+    m_menu->grdDuiven()->setFocus();
+    QTRY_VERIFY(m_menu->grdDuiven()->hasFocus());
+    QVERIFY(frmMenu::highlightShown(m_menu->grdDuiven()));
+}
+
+void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
+{
+    // A basketed race beside the training flight; the training flight is
+    // current with an arrival.
+    QVERIFY(m_state->basket(BasketOption::AllPigeons));
+    QVERIFY(m_state->takeUpReleaseFile("training.LOS"));
+    m_state->ProcessDetection(detection(band(m_state->PigeonList()[1]), 1, 1, 9, 30, 0));
+    QVERIFY(m_state->saveLists());
+    m_menu->SetupArrivalGrids();
+    m_menu->RefreshGrids(true);
+    const QStringList files{"training.BIN", "training.AAN", "training.LOS", "BASKET.BIN",
+                            "BASKET.LOS"};
+    QMap<QString, QByteArray> before;
+    for (const QString &f : files)
+        before[f] = m_demo->bytes(f);
+    QVERIFY(!m_demo->exists("BASKET.AAN"));
+
+    QString said;
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "BASKET.LOS"); })
+        .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); })
+        .expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QVERIFY(script.done());
+    QVERIFY(said.contains("not available yet"));
+    QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("BASKET.BIN"));
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0); // the lists followed
+
+    emit m_menu->cmdAlle()->Click();
+    for (const QString &f : files)
+        QVERIFY2(m_demo->bytes(f) == before[f], qPrintable(f));
+    // The race's empty arrival list is all that was written for it.
+    QCOMPARE(int(m_demo->pigeonFile("BASKET.AAN").size()), 1);
+}
+
+void tst_FrmMenu::resultProcessingWithoutBasketChangesNothing()
+{
+    ReleaseInfo race;
+    race.Datum = "09/05/2026";
+    race.PlaceName = "Noyon";
+    race.LosTijd = "07:15";
+    race.BasketFile = "RACE1.BIN";
+    race.ArrivalFile = "RACE1.AAN";
+    QVERIFY(WriteRelease(m_demo->folder(), race));
+    QSqlQuery query(m_state->database());
+    QVERIFY(query.exec("UPDATE Duiven SET Aangekomen = 1 WHERE IDDuif <= 5"));
+    QVERIFY(query.exec("SELECT IDDuif FROM Duiven WHERE Aangekomen = 1 ORDER BY IDDuif"));
+    QList<int> arrivedBefore;
+    while (query.next())
+        arrivedBefore << query.value(0).toInt();
+    QVERIFY(arrivedBefore.size() >= 5);
+
+    QString said;
+    QString question;
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "RACE1.LOS"); })
+        .expect("frmJaNee",
+                [&](QDialog *d) {
+                    question = d->findChild<QLabel *>("lblMessage")->text();
+                    answer(d, 'y');
+                })
+        .expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
+    QVERIFY2(script.done(),
+             qPrintable(script.seen().join(',') + " / " + script.unexpectedTexts().join(',')));
+    QCOMPARE(question,
+             QStringLiteral("Do you want to process the pigeon list from [09/05/2026] ?"));
+    QVERIFY2(said.contains("no basket file"), qPrintable(said));
+    QVERIFY(query.exec("SELECT IDDuif FROM Duiven WHERE Aangekomen = 1 ORDER BY IDDuif"));
+    QList<int> arrivedAfter;
+    while (query.next())
+        arrivedAfter << query.value(0).toInt();
+    QCOMPARE(arrivedAfter, arrivedBefore);
+    QVERIFY(!m_demo->exists("RACE1.BIN"));
+    QVERIFY(m_menu->panProgress()->isHidden());
+}
+
+void tst_FrmMenu::resultProcessingWritesArrivals()
+{
+    const PigeonList &pigeons = m_state->PigeonList();
+    const int first = pigeons[1].IDDuif;
+    const int second = pigeons[4].IDDuif;
+    m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection(band(pigeons[4]), 1, 1, 9, 31, 0));
+    QVERIFY(m_state->saveLists());
+
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "training.LOS"); })
+        .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
+    QVERIFY(script.done());
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
+    QSqlQuery query(m_state->database());
+    QVERIFY(query.exec("SELECT IDDuif FROM Duiven WHERE Aangekomen = 1 ORDER BY IDDuif"));
+    QList<int> arrived;
+    while (query.next())
+        arrived << query.value(0).toInt();
+    QList<int> expected{first, second};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(arrived, expected);
+    QVERIFY(m_menu->panProgress()->isHidden());
+    QCOMPARE(m_menu->lblPercent()->text(), QStringLiteral("100%"));
+}
+
+void tst_FrmMenu::loadPigeonsWithoutClockLoader()
+{
+    if (QFile::exists(QCoreApplication::applicationDirPath() + "/perchup"))
+        QSKIP("the clock loader is built beside the tests; it would be started");
+    QString said;
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "training.LOS"); })
+        .expect("frmJaNee",
+                [](QDialog *d) {
+                    QCOMPARE(d->findChild<QLabel *>("lblMessage")->text(),
+                             QStringLiteral("Do you want to upload the pigeon in the clock ?"));
+                    answer(d, 'y');
+                })
+        .expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F5);
+    QVERIFY(script.done());
+    QVERIFY2(said.contains("perchup"), qPrintable(said));
+}
+
+void tst_FrmMenu::closingTheFrameAsksFirst()
+{
+    m_menu.reset();
+    mdiBack frame(*m_state);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QSignalSpy ended(&frame, &mdiBack::programEnded);
+
+    ModalScript no;
+    no.expect("frmJaNee", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Return); });
+    QVERIFY(!frame.close());
+    QVERIFY(no.done());
+    QVERIFY(frame.isVisible());
+    QCOMPARE(ended.count(), 0);
+
+    // Exit [F12], answered Yes, ends the program.
+    ModalScript yes;
+    yes.expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
+    QTest::keyClick(frame.menu()->grdDuiven(), Qt::Key_F12);
+    QVERIFY(yes.done());
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().first().toInt(), 0);
+    QVERIFY(!frame.isVisible());
+}
+
+QTEST_MAIN(tst_FrmMenu)
+#include "tst_frmmenu.moc"
