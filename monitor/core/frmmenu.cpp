@@ -285,8 +285,15 @@ void frmMenu::buildLayout()
 void frmMenu::setupGridView(QTableView *view, GridModel *model)
 {
     view->setModel(model);
+    // The column widths are given in twips for a small grid font; text that
+    // does not fit is cut, not replaced by an ellipsis.
+    QFont gridFont = view->font();
+    gridFont.setPointSize(8);
+    view->setFont(gridFont);
+    view->horizontalHeader()->setFont(gridFont);
+    view->setTextElideMode(Qt::ElideNone);
     view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 4);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -14,6 +14,8 @@ cmdMM *makeCommandButton(QWidget *parent, const QString &objectName, const QStri
     button->setFontSize(9);
     button->setFontAlignment(cmdMM::eTextAlignment::MiddenMidden);
     button->setFocusRect(true);
+    // Raised at all times, so a command reads as a button without hovering.
+    button->setAppearance(cmdMM::eAppearance::Normaal);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setMinimumSize(width, height);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

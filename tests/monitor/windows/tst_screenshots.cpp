@@ -1,0 +1,153 @@
+// Pictures of the main window (a basket loaded, a few arrivals and a stray)
+// and of every dialog, written as PNG to $ZPV_SCREENSHOT_DIR for review.
+
+#include "frmextended.h"
+#include "frminkorven.h"
+#include "frmjanee.h"
+#include "frmkieslossing.h"
+#include "frmmenu.h"
+#include "frmmessage.h"
+#include "frmonline.h"
+#include "frmparameters.h"
+#include "gridmodels.h"
+#include "mdiback.h"
+#include "windowfixture.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QSet>
+
+using namespace zpv;
+
+class tst_Screenshots : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mainWindow();
+    void dialogs();
+
+private:
+    bool save(QWidget *widget, const QString &name);
+    QString m_folder;
+};
+
+void tst_Screenshots::initTestCase()
+{
+    m_folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+    if (m_folder.isEmpty())
+        m_folder = QDir::current().filePath("screenshots");
+    QVERIFY(QDir().mkpath(m_folder));
+}
+
+bool tst_Screenshots::save(QWidget *widget, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    if (image.isNull()) {
+        qWarning("%s: nothing drawn", qPrintable(name));
+        return false;
+    }
+    // A window that drew its controls shows more than a couple of colours.
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            colours.insert(image.pixel(x, y));
+    if (colours.size() < 3) {
+        qWarning("%s: only %d colours", qPrintable(name), int(colours.size()));
+        return false;
+    }
+    const QString path = QDir(m_folder).filePath(name + ".png");
+    if (!image.save(path, "PNG")) {
+        qWarning("%s: cannot write", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+static Detection reading(const QString &code, int unit, int antenna, int h, int m, int s)
+{
+    Detection d;
+    d.UnitNo = qint16(unit);
+    d.AntennaNo = qint16(antenna);
+    d.ELCode = code.toLatin1();
+    d.Hour = qint16(h);
+    d.Minute = qint16(m);
+    d.Second = qint16(s);
+    d.Hundredths = 0;
+    return d;
+}
+
+void tst_Screenshots::mainWindow()
+{
+    fixture::DemoRoot demo(120);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    QVERIFY(state->basket(BasketOption::AllPigeons));
+    ReleaseParameters parameters;
+    parameters.Datum = QDate::currentDate().toString("dd/MM/yyyy");
+    parameters.LosTijd = "07:30";
+    parameters.IDLocation = 1;
+    parameters.PlaceName = "Noyon";
+    QVERIFY(state->updateParameters(parameters));
+    const PigeonList pigeons = state->PigeonList();
+    state->ProcessDetection(reading(pigeons[7].ELCode, 1, 1, 10, 41, 12));
+    state->ProcessDetection(reading(pigeons[3].ELCode, 1, 2, 10, 41, 40));
+    state->ProcessDetection(reading(pigeons[12].ELCode, 2, 1, 10, 43, 3));
+    state->ProcessDetection(reading(pigeons[20].ELCode, 1, 1, 10, 44, 55));
+    state->ProcessDetection(reading("ZZ000042", 1, 3, 10, 45, 1));
+
+    mdiBack frame(*state);
+    frame.setGeometry(0, 0, 1366, 768);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frame.menu()->RefreshGrids(false);
+    QVERIFY(save(&frame, "monitor-main"));
+}
+
+void tst_Screenshots::dialogs()
+{
+    fixture::DemoRoot demo(60);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    QVERIFY(state->basket(BasketOption::AllPigeons));
+
+    frmJaNee question("Exit Vidirivavi Rezeva Divivov ?", 1, 0xFF0000, 0xFFFFFF, true);
+    question.show();
+    QVERIFY(save(&question, "dialog-frmJaNee"));
+
+    state->dialog.MessageText = "There is a problem with the Monitor Configuration !\r\r"
+                                "Please check the settings from the main menu ...";
+    frmMessage message(state->dialog, "Port /dev/ttyS0: permission denied");
+    message.show();
+    QVERIFY(save(&message, "dialog-frmMessage"));
+
+    frmExtended extended("Port /dev/ttyS0: permission denied");
+    extended.show();
+    QVERIFY(save(&extended, "dialog-frmExtended"));
+
+    frmOnline online(state->dialog);
+    online.show();
+    QVERIFY(save(&online, "dialog-frmOnline"));
+
+    state->dialog.NoTrainingChoice = false;
+    frmKiesLossing chooser(*state);
+    chooser.show();
+    chooser.lstLossing()->setCurrentRow(0);
+    QVERIFY(save(&chooser, "dialog-frmKiesLossing"));
+
+    frmParameters parameters(*state);
+    parameters.show();
+    QVERIFY(save(&parameters, "dialog-frmParameters"));
+
+    frmInkorven basketing(*state);
+    basketing.show();
+    QVERIFY(save(&basketing, "dialog-frmInkorven"));
+}
+
+QTEST_MAIN(tst_Screenshots)
+#include "tst_screenshots.moc"
