@@ -178,7 +178,7 @@ void frmMenu::buildLayout()
     commands->setSpacing(3);
     for (int i = 0; i < CommandCount; ++i) {
         m_cmdKeuze[i] = makeCommandButton(this, QStringLiteral("cmdKeuze_%1").arg(i),
-                                          QString::fromLatin1(CommandCaptions[i]), 190, 30);
+                                          QString::fromLatin1(CommandCaptions[i]), 170, 30);
         connect(m_cmdKeuze[i], &cmdMM::Click, this, [this, i] { clickKeuze(i); });
         commands->addWidget(m_cmdKeuze[i]);
     }
@@ -216,13 +216,13 @@ void frmMenu::buildLayout()
     m_Label1->setFont(releaseFont);
 
     m_cmdAlle =
-        makeCommandButton(this, QStringLiteral("cmdAlle"), QStringLiteral("All Pigeons"), 130, 28);
+        makeCommandButton(this, QStringLiteral("cmdAlle"), QStringLiteral("All Pigeons"), 90, 28);
     m_cmdBinnen = makeCommandButton(this, QStringLiteral("cmdBinnen"),
-                                    QStringLiteral("Pigeons clocked"), 130, 28);
+                                    QStringLiteral("Pigeons clocked"), 110, 28);
     m_cmdBuiten = makeCommandButton(this, QStringLiteral("cmdBuiten"),
-                                    QStringLiteral("Pigeons not clocked"), 150, 28);
-    m_cmdAfdrukken = makeCommandButton(this, QStringLiteral("cmdAfdrukken"),
-                                       QStringLiteral("Printing"), 110, 28);
+                                    QStringLiteral("Pigeons not clocked"), 130, 28);
+    m_cmdAfdrukken =
+        makeCommandButton(this, QStringLiteral("cmdAfdrukken"), QStringLiteral("Printing"), 80, 28);
     connect(m_cmdAlle, &cmdMM::Click, this, [this] { setGridFilter(0); });
     connect(m_cmdBinnen, &cmdMM::Click, this, [this] { setGridFilter(1); });
     connect(m_cmdBuiten, &cmdMM::Click, this, [this] { setGridFilter(2); });

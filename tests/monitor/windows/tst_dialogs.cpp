@@ -123,6 +123,7 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
     QCOMPARE(state.DialogCancelled, true); // OK leaves it as it was
 
     QString detail;
+    bool focusBack = false;
     ModalScript withError;
     withError
         .expect("frmMessage",
@@ -131,14 +132,18 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
                     extendedOffered = !message->cmdExtended()->isHidden();
                     emit message->cmdExtended()->Click();
                 })
-        .expect("frmExtended", [&](QDialog *d) {
-            detail = d->findChild<QLabel *>("lblComment")->text();
-            QCOMPARE(d->findChild<QLabel *>("lblExtended")->text(),
-                     QStringLiteral("Press any key to continue ..."));
-            QTest::keyClick(d, Qt::Key_Space); // any key closes it
-            QTimer::singleShot(50, d->parentWidget(), [p = d->parentWidget()] {
-                emit static_cast<frmMessage *>(p)->cmdOK()->Click();
-            });
+        .expect("frmExtended",
+                [&](QDialog *d) {
+                    detail = d->findChild<QLabel *>("lblComment")->text();
+                    QCOMPARE(d->findChild<QLabel *>("lblExtended")->text(),
+                             QStringLiteral("Press any key to continue ..."));
+                    QTest::keyClick(d, Qt::Key_Space); // any key closes it
+                })
+        .expect("frmMessage", [&](QDialog *d) {
+            // Back in the message, the focus is on OK again.
+            auto *message = static_cast<frmMessage *>(d);
+            focusBack = message->focusWidget() == message->cmdOK();
+            fixture::typeKey(d, Qt::Key_Return);
         });
     showMessage(nullptr, state,
                 QStringLiteral("There is a problem with the Monitor Configuration !"),
@@ -147,6 +152,7 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
     QVERIFY(withError.unexpected().isEmpty());
     QVERIFY(extendedOffered);
     QCOMPARE(detail, QStringLiteral("Port /dev/none: no such device"));
+    QVERIFY(focusBack);
     // The error detail stays in MessageText.
     QCOMPARE(state.MessageText, QStringLiteral("Port /dev/none: no such device"));
 }

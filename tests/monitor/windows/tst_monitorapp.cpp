@@ -1,0 +1,215 @@
+// The monitor program as a whole: its command line, the data start-up before
+// any window, and its end on SIGTERM.
+
+#include "frmmenu.h"
+#include "mdiback.h"
+#include "monitorapp.h"
+#include "monitoroptions.h"
+#include "receiveloop.h"
+#include "windowfixture.h"
+
+#include <cmdmm.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <csignal>
+
+using namespace zpv;
+using fixture::ModalScript;
+
+class tst_MonitorApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void options_data();
+    void options();
+    void startupFailureNamesTheFault_data();
+    void startupFailureNamesTheFault();
+    void autostartWithPortOverride();
+    void helpOfTheProgram();
+    void quitSignalSavesListsWithoutAsking_data();
+    void quitSignalSavesListsWithoutAsking();
+
+private:
+    QString monitorProgram() const;
+};
+
+QString tst_MonitorApp::monitorProgram() const
+{
+    return QDir(qEnvironmentVariable("ZPV_BIN_DIR", QCoreApplication::applicationDirPath()))
+        .filePath("monitor");
+}
+
+void tst_MonitorApp::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("root"); // empty: the default root
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("autostart");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("bad");
+
+    QTest::newRow("nothing") << QStringList{} << ""
+                             << "" << false << false << false;
+    QTest::newRow("root and port")
+        << QStringList{"--root", "/data/zpv", "--port", "/dev/ttyUSB0"} << "/data/zpv"
+        << "/dev/ttyUSB0" << false << false << false;
+    QTest::newRow("root= form") << QStringList{"--root=/x", "--autostart"} << "/x"
+                                << "" << true << false << false;
+    QTest::newRow("help") << QStringList{"--help"} << ""
+                          << "" << false << true << false;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << ""
+                                    << "" << false << false << true;
+    QTest::newRow("stray argument") << QStringList{"extra"} << ""
+                                    << "" << false << false << true;
+    QTest::newRow("port without value") << QStringList{"--port"} << ""
+                                        << "" << false << false << true;
+}
+
+void tst_MonitorApp::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, root);
+    QFETCH(QString, port);
+    QFETCH(bool, autostart);
+    QFETCH(bool, help);
+    QFETCH(bool, bad);
+
+    const MonitorOptions options = parseMonitorOptions(QStringList{"monitor"} + arguments);
+    QCOMPARE(!options.error.isEmpty(), bad);
+    if (bad)
+        return;
+    QCOMPARE(options.root, root.isEmpty() ? defaultRootPath() : root);
+    QCOMPARE(options.portOverride, port);
+    QCOMPARE(options.autostart, autostart);
+    QCOMPARE(options.showHelp, help);
+}
+
+void tst_MonitorApp::startupFailureNamesTheFault_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no database") << "database"
+                                 << "ZPV.MDB";
+    QTest::newRow("no antenna table") << "antenna"
+                                      << "ANTENNA.TXT";
+    QTest::newRow("short antenna table") << "short"
+                                         << "ANTENNA.TXT";
+}
+
+void tst_MonitorApp::startupFailureNamesTheFault()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    fixture::DemoRoot demo(10);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    const QString antenna = resolvePath(demo.root, "ANTENNA.TXT");
+    if (damage == "database")
+        QVERIFY(QFile::remove(resolvePath(demo.root, "ZPV.MDB")));
+    else if (damage == "antenna")
+        QVERIFY(QFile::remove(antenna));
+    else {
+        QFile file(antenna);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("1,1,1\n1,2,2\n");
+    }
+
+    QString shown;
+    ModalScript script;
+    script.expect("frmMessage", [&](QDialog *d) {
+        shown = d->findChild<QLabel *>("lblMessage")->text();
+        d->accept();
+    });
+    MonitorOptions options;
+    options.root = demo.root;
+    MonitorApp app;
+    QVERIFY(!app.start(options));
+    QVERIFY(script.done());
+    QVERIFY(!app.frame());
+    QVERIFY2(app.startupError().contains(named, Qt::CaseInsensitive),
+             qPrintable(app.startupError()));
+    QVERIFY(shown.contains(app.startupError()));
+}
+
+void tst_MonitorApp::autostartWithPortOverride()
+{
+    fixture::DemoRoot demo(10);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    MonitorOptions options;
+    options.root = demo.root;
+    options.portOverride = demo.root + "/no-such-port";
+    options.autostart = true;
+
+    ModalScript script;
+    script.expect("frmMessage", [](QDialog *d) { d->accept(); }); // the port cannot open
+    MonitorApp app;
+    QVERIFY(app.start(options));
+    QVERIFY(app.frame()->isVisible());
+    frmMenu *menu = app.frame()->menu();
+    QCOMPARE(menu->receiveLoop()->portOverride(), options.portOverride);
+    QTRY_VERIFY(menu->Monitoring());
+    QTRY_VERIFY(script.done());
+    QVERIFY(menu->cmdKeuze(frmMenu::Stop)->isEnabled());
+    QVERIFY(!menu->cmdKeuze(frmMenu::Start)->isEnabled());
+    // The frame fills the work area.
+    QCOMPARE(app.frame()->WorkArea()[2], float(app.frame()->width() * 15));
+}
+
+void tst_MonitorApp::helpOfTheProgram()
+{
+    QProcess process;
+    process.start(monitorProgram(), {"--help"});
+    QVERIFY2(process.waitForFinished(20000), qPrintable(monitorProgram()));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+    QVERIFY(help.contains("--root"));
+    QVERIFY(help.contains("--port"));
+    QVERIFY(help.contains("--autostart"));
+
+    process.start(monitorProgram(), {"--bogus"});
+    QVERIFY(process.waitForFinished(20000));
+    QVERIFY(process.exitCode() != 0);
+    QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains("bogus"));
+}
+
+void tst_MonitorApp::quitSignalSavesListsWithoutAsking_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void tst_MonitorApp::quitSignalSavesListsWithoutAsking()
+{
+    QFETCH(int, signalNumber);
+    fixture::DemoRoot demo(30);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    const QByteArray basket = demo.bytes("training.BIN");
+    QVERIFY(!basket.isEmpty());
+    // The monitor saves the lists when its window is up: an arrival file
+    // appearing tells that it is running.
+    QFile::remove(demo.file("training.AAN"));
+
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(monitorProgram(), {"--root", demo.root});
+    QVERIFY(process.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(demo.exists("training.AAN"), 20000);
+    QTest::qWait(200);
+
+    QVERIFY(QFile::remove(demo.file("training.BIN")));
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(10000)); // no question holds it up
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(demo.bytes("training.BIN"), basket);
+}
+
+QTEST_MAIN(tst_MonitorApp)
+#include "tst_monitorapp.moc"
