@@ -30,6 +30,7 @@ private slots:
     void startupFailureNamesTheFault();
     void autostartWithPortOverride();
     void helpOfTheProgram();
+    void idleMonitorUsesNoCpu();
     void quitSignalSavesListsWithoutAsking_data();
     void quitSignalSavesListsWithoutAsking();
 
@@ -174,6 +175,42 @@ void tst_MonitorApp::helpOfTheProgram()
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
     QVERIFY(QString::fromLocal8Bit(process.readAllStandardError()).contains("bogus"));
+}
+
+// User plus system CPU time of a process, in clock ticks.
+static qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+void tst_MonitorApp::idleMonitorUsesNoCpu()
+{
+    fixture::DemoRoot demo(300);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    QFile::remove(demo.file("training.AAN"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(env);
+    process.start(monitorProgram(), {"--root", demo.root});
+    QVERIFY(process.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(demo.exists("training.AAN"), 20000);
+    QTest::qWait(500);
+
+    const qint64 before = cpuTicks(process.processId());
+    QVERIFY(before >= 0);
+    QTest::qWait(3000);
+    const qint64 used = cpuTicks(process.processId()) - before;
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(10000));
+    // Nothing polls while idle: under 1 % of a core (3 ticks of 10 ms in 3 s).
+    QVERIFY2(used <= 3, qPrintable(QString::number(used)));
 }
 
 void tst_MonitorApp::quitSignalSavesListsWithoutAsking_data()
