@@ -2,12 +2,16 @@
 
 #include <QSocketNotifier>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace zpv {
+
+#ifdef Q_OS_UNIX
 
 namespace {
 
@@ -65,5 +69,13 @@ void QuitSignalWatcher::readPipe()
     if (last != 0)
         emit quitRequested(last);
 }
+
+#else
+// Elsewhere the console's break is left to the system; the window's own
+// close still asks and saves.
+QuitSignalWatcher::QuitSignalWatcher(QObject *parent) : QObject(parent) {}
+QuitSignalWatcher::~QuitSignalWatcher() = default;
+void QuitSignalWatcher::readPipe() {}
+#endif
 
 } // namespace zpv
