@@ -15,6 +15,7 @@
 
 #include <cmdmm.h>
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -96,6 +97,9 @@ private slots:
     void monitoringOnAPseudoTerminal();
     void startWithUnusablePortKeepsStopUsable();
     void basketingThroughTheDialog();
+    void basketingOptions_data();
+    void basketingOptions();
+    void eraseRaceThroughTheDialog();
     void selectRaceWithTraining();
     void selectRaceRebuildsGrids();
     void resetTiming();
@@ -413,6 +417,113 @@ void tst_FrmMenu::basketingThroughTheDialog()
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
     // The training files are not touched by basketing.
     QCOMPARE(m_demo->bytes("training.BIN"), trainingBasket);
+}
+
+void tst_FrmMenu::basketingOptions_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("marked"); // which pigeons must be marked Inkorven
+    QTest::newRow("All pigeons") << 0 << "1 = 1";
+    QTest::newRow("Basketted Pigeons") << 1 << "Aangekomen = 1";
+    QTest::newRow("Pigeons with status") << 2 << "IDStatus = %1";
+}
+
+void tst_FrmMenu::basketingOptions()
+{
+    QFETCH(int, option);
+    QFETCH(QString, marked);
+    QSqlQuery query(m_state->database());
+    // A few pigeons arrived in the last race processed, one of them without a band.
+    QVERIFY(query.exec("UPDATE Duiven SET Aangekomen = 0"));
+    QVERIFY(query.exec("UPDATE Duiven SET Aangekomen = 1 WHERE IDDuif IN (2, 3, 5, 8, 13)"));
+    QVERIFY(query.exec("UPDATE Duiven SET ELCode = NULL WHERE IDDuif = 5"));
+    QVERIFY(query.exec("UPDATE Duiven SET ELCode = '   ' WHERE IDDuif = 6"));
+
+    int chosenStatus = 0;
+    ModalScript script;
+    script.expect("frmInkorven", [&](QDialog *d) {
+        auto *dialog = static_cast<frmInkorven *>(d);
+        dialog->optInkorven(option)->setChecked(true);
+        if (option == 2) {
+            dialog->lstStatus()->setCurrentIndex(dialog->lstStatus()->count() > 1 ? 1 : 0);
+            chosenStatus = dialog->lstStatus()->currentData().toInt();
+        }
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QVERIFY(script.done());
+    if (option == 2)
+        marked = marked.arg(chosenStatus);
+
+    QSet<int> expectedMarks;
+    QStringList expectedBands;
+    QVERIFY(query.exec("SELECT IDDuif, ELCode FROM Duiven WHERE " + marked));
+    while (query.next()) {
+        expectedMarks << query.value(0).toInt();
+        if (!query.value(1).toString().trimmed().isEmpty())
+            expectedBands << query.value(1).toString();
+    }
+    QVERIFY(!expectedMarks.isEmpty());
+    QSet<int> marks;
+    QVERIFY(query.exec("SELECT IDDuif FROM Duiven WHERE Inkorven = 1"));
+    while (query.next())
+        marks << query.value(0).toInt();
+    QCOMPARE(marks, expectedMarks);
+
+    std::sort(expectedBands.begin(), expectedBands.end());
+    const PigeonList basket = m_demo->pigeonFile("BASKET.BIN");
+    QStringList bands;
+    for (int i = 1; i < basket.size(); ++i)
+        bands << basket[i].ELCode.trimmed();
+    QCOMPARE(bands, expectedBands); // sorted by band code, no pigeon without a band
+    const ReleaseReadResult release = ReadRelease(m_demo->folder(), "BASKET.LOS");
+    QVERIFY(release.existed);
+    QCOMPARE(release.release.PlaceName, QStringLiteral("BASKET"));
+    QCOMPARE(release.release.LosTijd, QStringLiteral("06:00"));
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), int(expectedBands.size()));
+}
+
+void tst_FrmMenu::eraseRaceThroughTheDialog()
+{
+    // The basket race with an arrival, and the training flight current.
+    QVERIFY(m_state->basket(BasketOption::AllPigeons));
+    m_state->ProcessDetection(detection(band(m_state->PigeonList()[1]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5)); // a stray
+    QVERIFY(m_state->saveLists());
+    QVERIFY(m_state->takeUpReleaseFile("training.LOS"));
+    m_state->ProcessDetection(detection(band(m_state->PigeonList()[1]), 1, 1, 9, 31, 0));
+    m_state->ProcessDetection(detection("QQQQ0002", 1, 1, 9, 31, 5));
+    QVERIFY(m_state->saveLists());
+    QFile journal(m_demo->folder() + "/training.LOG");
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("12:00:00.000 FF\n");
+    journal.close();
+    m_menu->SetupArrivalGrids();
+    m_menu->RefreshGrids(true);
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 1);
+    const QStringList erased{"BASKET.BIN",   "BASKET.AAN",   "BASKET.VRE",
+                             "training.BIN", "training.AAN", "training.VRE"};
+    for (const QString &f : erased)
+        QVERIFY2(m_demo->exists(f), qPrintable(f));
+
+    ModalScript script;
+    script.expect("frmInkorven",
+                  [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QVERIFY(script.done());
+    QCOMPARE(m_state->dialog.DialogCancelled, false);
+    for (const QString &f : erased)
+        QVERIFY2(!m_demo->exists(f), qPrintable(f));
+    for (const QString &f : QStringList{"BASKET.LOS", "training.LOS", "training.LOG"})
+        QVERIFY2(m_demo->exists(f), qPrintable(f));
+    // The erased lists of the current release are gone from the screen and
+    // no later save writes them back.
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), 0);
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    emit m_menu->cmdAlle()->Click();
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    for (const QString &f : erased)
+        QVERIFY2(!m_demo->exists(f), qPrintable(f));
 }
 
 void tst_FrmMenu::selectRaceWithTraining()
