@@ -91,8 +91,9 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     SetupArrivalGrids();
     SetupPigeonGrid();
     SetupLoftGrid();
-    // The release's lists were taken up with the state; show them.
-    RefreshGrids(true);
+    // The release's lists were taken up with the state; show them. They are
+    // saved once the window is up, where a failure can be shown.
+    refreshGrids(true, false);
     RefreshStatus();
 
     connect(&state, &RaceState::releaseChanged, this,
@@ -421,6 +422,17 @@ void frmMenu::IdleLoop()
     }
 }
 
+void frmMenu::afterLoad()
+{
+    const QStringList warnings = m_state.startupWarnings();
+    if (!warnings.isEmpty()) {
+        // Damaged files stay as they are until the operator has read why.
+        showMessage(this, m_state.dialog, warnings.join(QStringLiteral("\n\n")));
+        return;
+    }
+    reportSave(m_state.saveLists());
+}
+
 void frmMenu::scheduleIdle()
 {
     if (m_idleScheduled)
@@ -463,6 +475,7 @@ void frmMenu::activation()
     if (m_firstActivation) {
         m_firstActivation = false;
         m_grdDuiven->setFocus(Qt::OtherFocusReason);
+        QMetaObject::invokeMethod(this, &frmMenu::afterLoad, Qt::QueuedConnection);
     }
     scheduleIdle();
 }

@@ -126,6 +126,7 @@ private:
     void setButtons(std::initializer_list<int> enabled);
     void activation();
     void scheduleIdle();
+    void afterLoad();
     void refreshGrids(bool reload, bool save);
     void reportSave(const OpResult &result);
     void showResult(const OpResult &result, const QString &failureText);

@@ -111,6 +111,7 @@ private slots:
     void resultProcessingWritesArrivals();
     void loadPigeonsWithoutClockLoader();
     void closingTheFrameAsksFirst();
+    void damagedBasketIsReportedAndKept();
 
 private:
     void startMenu();
@@ -799,6 +800,32 @@ void tst_FrmMenu::closingTheFrameAsksFirst()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.first().first().toInt(), 0);
     QVERIFY(!frame.isVisible());
+}
+
+void tst_FrmMenu::damagedBasketIsReportedAndKept()
+{
+    m_menu.reset();
+    m_state.reset();
+    // Cut the basket file in the middle of its third record.
+    QFile basket(m_demo->file("training.BIN"));
+    QVERIFY(basket.open(QIODevice::ReadWrite));
+    QVERIFY(basket.resize(4 + 2 * PigeonRecordSize + 50));
+    basket.close();
+    const QByteArray damaged = m_demo->bytes("training.BIN");
+    m_state = m_demo->startState();
+    QVERIFY(m_state);
+
+    QString said;
+    ModalScript script;
+    script.expect("frmMessage", [&](QDialog *d) {
+        said = d->findChild<QLabel *>("lblMessage")->text();
+        pressOk(d);
+    });
+    startMenu();
+    QTRY_VERIFY(script.done());
+    QVERIFY2(said.contains("training.BIN", Qt::CaseInsensitive), qPrintable(said));
+    QCOMPARE(m_menu->pigeonModel()->rowCount(), 2); // the whole records
+    QCOMPARE(m_demo->bytes("training.BIN"), damaged);
 }
 
 QTEST_MAIN(tst_FrmMenu)
