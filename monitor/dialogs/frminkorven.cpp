@@ -31,6 +31,8 @@ frmInkorven::frmInkorven(RaceState &state, QWidget *parent) : QDialog(parent), m
     setObjectName(QStringLiteral("frmInkorven"));
     setWindowTitle(QStringLiteral("Basketting"));
     setModal(true);
+    // Left without an answer (the program ending under it): nothing was chosen.
+    m_state.dialog.DialogCancelled = true;
 
     auto *group = new QGroupBox(QStringLiteral("Pigeons to basket"), this);
     m_options = new QButtonGroup(this);

@@ -34,6 +34,8 @@ frmKiesLossing::frmKiesLossing(RaceState &state, QWidget *parent) : QDialog(pare
     setObjectName(QStringLiteral("frmKiesLossing"));
     setWindowTitle(QStringLiteral("Select release"));
     setModal(true);
+    // Left without an answer (the program ending under it): nothing was chosen.
+    m_state.dialog.DialogCancelled = true;
 
     m_lstLossing = new QListWidget(this);
     m_lstLossing->setObjectName(QStringLiteral("lstLossing"));

@@ -17,6 +17,8 @@ frmOnline::frmOnline(DialogState &state, QWidget *parent) : QDialog(parent), m_s
     setObjectName(QStringLiteral("frmOnline"));
     setWindowTitle(QStringLiteral("Internet update"));
     setModal(true);
+    // Left without an answer (the program ending under it): nothing was chosen.
+    m_state.DialogCancelled = true;
 
     auto *lblOnline = new QLabel(this);
     lblOnline->setObjectName(QStringLiteral("lblOnline"));

@@ -40,6 +40,8 @@ frmParameters::frmParameters(RaceState &state, QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("frmParameters"));
     setWindowTitle(QStringLiteral("Release parameters"));
     setModal(true);
+    // Left without an answer (the program ending under it): nothing was chosen.
+    m_state.dialog.DialogCancelled = true;
 
     m_txtdatum = new QLineEdit(this);
     m_txtdatum->setObjectName(QStringLiteral("txtdatum"));

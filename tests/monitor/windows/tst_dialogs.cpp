@@ -41,6 +41,7 @@ private slots:
     void parametersDateFieldFiltersKeys_data();
     void parametersDateFieldFiltersKeys();
     void basketingDialogOptions();
+    void leftWithoutAnswerCountsAsCancelled();
 };
 
 void tst_Dialogs::yesNoAnswers_data()
@@ -445,6 +446,51 @@ void tst_Dialogs::basketingDialogOptions()
     QCOMPARE(dialog.lstStatus()->palette().color(QPalette::Base), QColor(Qt::white));
     dialog.optInkorven(1)->setChecked(true);
     QVERIFY(!dialog.lstStatus()->isEnabled());
+}
+
+void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    const ReleaseInfo before = state->CurrentRelease();
+    // A dialog whose loop ends without any of its buttons (as when the
+    // program ends under it) must not pass for an answer left by an earlier one.
+    const auto leave = [](QDialog *d) { d->done(QDialog::Accepted); };
+    {
+        state->dialog.DialogCancelled = false;
+        ModalScript script;
+        script.expect("frmKiesLossing", leave);
+        frmKiesLossing(*state).exec();
+        QVERIFY(script.done());
+        QCOMPARE(state->dialog.DialogCancelled, true);
+    }
+    {
+        state->dialog.DialogCancelled = false;
+        ModalScript script;
+        script.expect("frmInkorven", leave);
+        frmInkorven(*state).exec();
+        QVERIFY(script.done());
+        QCOMPARE(state->dialog.DialogCancelled, true);
+    }
+    {
+        state->dialog.DialogCancelled = false;
+        ModalScript script;
+        script.expect("frmParameters", leave);
+        frmParameters(*state).exec();
+        QVERIFY(script.done());
+        QCOMPARE(state->dialog.DialogCancelled, true);
+    }
+    {
+        state->dialog.DialogCancelled = false;
+        ModalScript script;
+        script.expect("frmOnline", leave);
+        frmOnline(state->dialog).exec();
+        QVERIFY(script.done());
+        QCOMPARE(state->dialog.DialogCancelled, true);
+    }
+    QCOMPARE(state->CurrentRelease(), before);
 }
 
 QTEST_MAIN(tst_Dialogs)
