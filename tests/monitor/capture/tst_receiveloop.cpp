@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 using namespace zpv;
@@ -100,6 +101,9 @@ private slots:
     void stopDuringBurst();
     void journalOneLinePerFrame();
     void failedSaveIsRetried();
+    void idleMonitoringSleeps();
+    void simulator_data();
+    void simulator();
 
 private:
     // Makes RACE.LOS/RACE.BIN with pigeons P0000001.. and takes it up.
@@ -530,6 +534,86 @@ void tst_ReceiveLoop::failedSaveIsRetried()
     QCOMPARE(saved.list.size(), 2);
     QCOMPARE(saved.list[1].ELCode, QString::fromLatin1(pigeonCode(1)));
     QCOMPARE(saved.list[1].UnitNo, 1);
+}
+
+void tst_ReceiveLoop::idleMonitoringSleeps()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+    QVERIFY(pty.write(arrivalFrame(1)));
+    QVERIFY(waitIdle(1));
+
+    // Monitoring with no traffic must leave the processor alone: a loop that
+    // polls would use a whole core here.
+    timespec before{}, after{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    QEventLoop idle;
+    QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+    idle.exec();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    const double cpuSeconds =
+        double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    QVERIFY2(cpuSeconds < 0.03 * 3, qPrintable(QStringLiteral("%1 s of CPU").arg(cpuSeconds)));
+    QVERIFY(m_loop->isRunning());
+
+    // And it still answers at once.
+    QVERIFY(pty.write(arrivalFrame(2)));
+    QVERIFY(waitIdle(2, 2000));
+}
+
+void tst_ReceiveLoop::simulator_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("arrivals");
+    QTest::addColumn<int>("strays");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<int>("impossible");
+
+    QTest::newRow("race")
+        << QStringList{"--basket", "RACE.BIN",  "--arrivals", "30",    "--second-readings",
+                       "4",        "--unknown", "3",          "--fast"}
+        << 30 << 3 << 37 << 0;
+    QTest::newRow("race at 115200 baud")
+        << QStringList{"--basket", "RACE.BIN",  "--arrivals", "12",     "--second-readings",
+                       "0",        "--unknown", "0",          "--fast", "--baud",
+                       "115200"}
+        << 12 << 0 << 12 << 0;
+    // Stray characters, frames cut by a 255, impossible hours around 60 good frames.
+    QTest::newRow("line noise") << QStringList{"--noise", "60"} << 0 << 60 << 60 << 8;
+}
+
+void tst_ReceiveLoop::simulator()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, arrivals);
+    QFETCH(int, strays);
+    QFETCH(int, queued);
+    QFETCH(int, impossible);
+
+    makeRace(50);
+    const QString program = qEnvironmentVariable("ZPV_BIN_DIR") + QStringLiteral("/antenna-sim");
+    if (!QFileInfo::exists(program))
+        QSKIP("antenna-sim is not built");
+    QProcess sim;
+    sim.start(program, QStringList{"--root", m_dir->path(), "--hold", "0"} + arguments);
+    QVERIFY(sim.waitForStarted());
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
+
+    m_loop->setPortOverride(device);
+    QVERIFY(m_loop->start());
+    QVERIFY(waitUntil([&] { return sim.state() == QProcess::NotRunning; }, 20000));
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(waitIdle(queued));
+    QCOMPARE(m_loop->framesTaken(), queued);
+    QCOMPARE(m_loop->framesRejected(), impossible);
+    QCOMPARE(m_state->ArrivalList().size(), arrivals + 1);
+    QCOMPARE(m_state->StrayList().size(), strays + 1);
+    QSet<QString> arrived;
+    for (int i = 1; i < m_state->ArrivalList().size(); ++i)
+        arrived.insert(m_state->ArrivalList()[i].ELCode);
+    QCOMPARE(arrived.size(), arrivals);
 }
 
 QTEST_GUILESS_MAIN(tst_ReceiveLoop)
