@@ -369,6 +369,22 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     QVERIFY(shown.startsWith("There is a problem with the Monitor Configuration !"));
     QVERIFY(m_menu->Monitoring());
     QVERIFY(m_menu->cmdKeuze(frmMenu::Stop)->isEnabled());
+
+    // Update Internet is open while monitoring: the online label follows.
+    ModalScript online;
+    online.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F1); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QVERIFY(online.done());
+    QVERIFY(m_state->dialog.OnlineMode);
+    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
+    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    ModalScript offline;
+    offline.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QVERIFY(offline.done());
+    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
+    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
     QVERIFY(!m_menu->Monitoring());
     QVERIFY(m_menu->cmdKeuze(frmMenu::Start)->isEnabled());
