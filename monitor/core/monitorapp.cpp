@@ -54,8 +54,30 @@ bool MonitorApp::start(const MonitorOptions &options)
     return true;
 }
 
+namespace {
+
+bool asksForHelp(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int runMonitor(int argc, char **argv)
 {
+    if (asksForHelp(argc, argv)) {
+        // Help needs no display.
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("monitor"));
+        const MonitorOptions options = parseMonitorOptions(QCoreApplication::arguments());
+        std::fputs(qPrintable(options.helpText), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("monitor"));
     const MonitorOptions options = parseMonitorOptions(QApplication::arguments());

@@ -162,6 +162,12 @@ void tst_MonitorApp::autostartWithPortOverride()
 void tst_MonitorApp::helpOfTheProgram()
 {
     QProcess process;
+    // Help needs no display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(env);
     process.start(monitorProgram(), {"--help"});
     QVERIFY2(process.waitForFinished(20000), qPrintable(monitorProgram()));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -171,6 +177,7 @@ void tst_MonitorApp::helpOfTheProgram()
     QVERIFY(help.contains("--port"));
     QVERIFY(help.contains("--autostart"));
 
+    process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     process.start(monitorProgram(), {"--bogus"});
     QVERIFY(process.waitForFinished(20000));
     QVERIFY(process.exitCode() != 0);
