@@ -16,8 +16,8 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption root(
         QStringLiteral("root"),
-        QStringLiteral("Data root holding ZPV.MDB, ANTENNA.TXT and LOSSING "
-                       "(default: $ZPV_ROOT, else ~/zpv)."),
+        QStringLiteral("Data root holding ZPV.MDB, ANTENNA.TXT and LOSSING (default: "
+                       "c:\\zpv on Windows; elsewhere $ZPV_ROOT, else ~/zpv)."),
         QStringLiteral("DIR"));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Serial port of the antenna link for this run, "
