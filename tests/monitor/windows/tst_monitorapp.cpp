@@ -157,6 +157,7 @@ void tst_MonitorApp::autostartWithPortOverride()
     QVERIFY(!menu->cmdKeuze(frmMenu::Start)->isEnabled());
     // The frame fills the work area.
     QCOMPARE(app.frame()->WorkArea()[2], float(app.frame()->width() * 15));
+    QCOMPARE(app.frame()->WorkArea()[3], float(app.frame()->height() * 15));
 }
 
 void tst_MonitorApp::helpOfTheProgram()
