@@ -198,7 +198,9 @@ void ReceiveLoop::burstEnd()
     emit burstEnded();
     const OpResult saved = m_state.saveLists();
     m_savePending = !saved.ok;
-    if (!saved)
+    if (saved)
+        emit listsSaved();
+    else
         emit saveFailed(saved.error);
     // The screen refresh cleared the error label: show the lost port again.
     if (!m_portFailure.isEmpty())

@@ -82,6 +82,8 @@ signals:
     // grids and status (RefreshGrids(False), RefreshStatus). The basket and
     // arrival files are saved by the loop right after this signal.
     void burstEnded();
+    // The basket and arrival files were saved at the end of a burst.
+    void listsSaved();
     // A save of the arrival or basket file failed; it is tried again at the
     // next burst end. For lblStatus(5).
     void saveFailed(const QString &message);
