@@ -580,6 +580,12 @@ void tst_ReceiveLoop::simulator_data()
         << 12 << 0 << 12 << 0;
     // Stray characters, frames cut by a 255, impossible hours around 60 good frames.
     QTest::newRow("line noise") << QStringList{"--noise", "60"} << 0 << 60 << 60 << 8;
+    // The monitor opens the pseudo-terminal through a fixed link.
+    QTest::newRow("through a link")
+        << QStringList{"--basket", "RACE.BIN",  "--arrivals", "5",      "--second-readings",
+                       "1",        "--unknown", "1",          "--fast", "--link",
+                       "LINK"}
+        << 5 << 1 << 7 << 0;
 }
 
 void tst_ReceiveLoop::simulator()
@@ -591,6 +597,8 @@ void tst_ReceiveLoop::simulator()
     QFETCH(int, impossible);
 
     makeRace(50);
+    const QString link = m_dir->filePath(QStringLiteral("antenna-port"));
+    arguments.replaceInStrings(QStringLiteral("LINK"), link);
     const QString program = qEnvironmentVariable("ZPV_BIN_DIR") + QStringLiteral("/antenna-sim");
     if (!QFileInfo::exists(program))
         QSKIP("antenna-sim is not built");
@@ -601,7 +609,7 @@ void tst_ReceiveLoop::simulator()
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
     QVERIFY2(device.startsWith(QLatin1String("/dev/")), qPrintable(device));
 
-    m_loop->setPortOverride(device);
+    m_loop->setPortOverride(arguments.contains(link) ? link : device);
     QVERIFY(m_loop->start());
     QVERIFY(waitUntil([&] { return sim.state() == QProcess::NotRunning; }, 20000));
     QCOMPARE(sim.exitCode(), 0);
