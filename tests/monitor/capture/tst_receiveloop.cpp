@@ -237,6 +237,8 @@ void tst_ReceiveLoop::framesThroughPort()
         got << strayText(m_state->StrayList()[i]);
     QCOMPARE(got, strays);
     QCOMPARE(m_state->ArrivalList().size(), 1); // no phantom arrival
+    // Everything read: the status panel shows no characters waiting.
+    QVERIFY(waitUntil([&] { return m_loop->bytesWaiting() == 0; }));
 }
 
 void tst_ReceiveLoop::firstReadingIsTheArrival()
