@@ -69,7 +69,7 @@ SerialLineParseResult parseSerialLineSettings(const QString &text)
     const QString stopBits = fields.at(3).trimmed();
     if (stopBits == QLatin1String("1"))
         settings.stopBits = QSerialPort::OneStop;
-    else if (stopBits == QLatin1String("1.5") || stopBits == QLatin1String("1,5"))
+    else if (stopBits == QLatin1String("1.5"))
         settings.stopBits = QSerialPort::OneAndHalfStop;
     else if (stopBits == QLatin1String("2"))
         settings.stopBits = QSerialPort::TwoStop;

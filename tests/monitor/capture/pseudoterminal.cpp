@@ -46,6 +46,19 @@ bool PseudoTerminal::write(const QByteArray &bytes)
     return true;
 }
 
+QByteArray PseudoTerminal::readAvailable()
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    return bytes;
+}
+
 void PseudoTerminal::writeInBackground(QByteArray bytes)
 {
     joinWriter();

@@ -28,6 +28,9 @@ public:
     bool backgroundDone() const { return m_done.load(); }
     qint64 backgroundWritten() const { return m_written.load(); }
 
+    // What the other end wrote to the line so far (without waiting).
+    QByteArray readAvailable();
+
     // Closes both ends as an unplugged adapter would.
     void close();
 

@@ -104,6 +104,7 @@ private slots:
     void idleMonitoringSleeps();
     void simulator_data();
     void simulator();
+    void simulatorToAGivenPort();
 
 private:
     // Makes RACE.LOS/RACE.BIN with pigeons P0000001.. and takes it up.
@@ -624,6 +625,47 @@ void tst_ReceiveLoop::simulator()
     for (int i = 1; i < m_state->ArrivalList().size(); ++i)
         arrived.insert(m_state->ArrivalList()[i].ELCode);
     QCOMPARE(arrived.size(), arrivals);
+}
+
+void tst_ReceiveLoop::simulatorToAGivenPort()
+{
+    const QString program = qEnvironmentVariable("ZPV_BIN_DIR") + QStringLiteral("/antenna-sim");
+    if (!QFileInfo::exists(program))
+        QSKIP("antenna-sim is not built");
+    // Frames as hex lines, one as a line of a race journal; any bytes pass.
+    QFile frames(m_dir->filePath(QStringLiteral("frames.txt")));
+    QVERIFY(frames.open(QIODevice::WriteOnly));
+    frames.write("# two frames and some noise\n"
+                 "FF 01 02 0C 1E 2D 32 31 32 33 34 35 36 37 38\n"
+                 "\n"
+                 "00 FF 41\n"
+                 "2026-05-09 14:03:07.042 FF 02 01 0D 00 00 00 41 42 43 44 45 46 47 48\n");
+    frames.close();
+
+    PseudoTerminal pty;
+    QProcess sim;
+    sim.start(program, {"--port", pty.slavePath(), "--line", "115200,N,8,1", "--frames",
+                        frames.fileName(), "--hold", "0"});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardOutput()).trimmed(), pty.slavePath());
+    QByteArray received;
+    QVERIFY(waitUntil([&] {
+        received += pty.readAvailable();
+        return received.size() >= 33;
+    }));
+    QCOMPARE(received.toHex(' ').toUpper(),
+             QByteArray("FF 01 02 0C 1E 2D 32 31 32 33 34 35 36 37 38 00 FF 41 "
+                        "FF 02 01 0D 00 00 00 41 42 43 44 45 46 47 48"));
+
+    // A file that is not hex is refused before anything is sent.
+    QVERIFY(frames.open(QIODevice::WriteOnly));
+    frames.write("FF 01 XY\n");
+    frames.close();
+    sim.start(program, {"--port", pty.slavePath(), "--frames", frames.fileName()});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 1);
+    QVERIFY(sim.readAllStandardError().contains("line 1"));
 }
 
 QTEST_GUILESS_MAIN(tst_ReceiveLoop)
