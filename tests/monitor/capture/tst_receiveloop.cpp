@@ -1,3 +1,4 @@
+#include "antennaport.h"
 #include "demo.h"
 #include "pseudoterminal.h"
 #include "racedatabase.h"
@@ -94,6 +95,7 @@ private slots:
     void firstReadingIsTheArrival();
     void placesInOrderOfArrival();
     void strayReadTwice();
+    void openingSteps();
     void portCannotBeOpened_data();
     void portCannotBeOpened();
     void portClosedByOtherEnd();
@@ -305,6 +307,33 @@ void tst_ReceiveLoop::strayReadTwice()
     const auto saved = readStrayFile(m_state->releaseFolder(), strayFileName(m_release));
     QCOMPARE(saved.list.size(), 2);
     QCOMPARE(saved.list[1].ELCode, QStringLiteral("NOTINLST"));
+}
+
+void tst_ReceiveLoop::openingSteps()
+{
+    PseudoTerminal pty;
+    QSerialPort port;
+    AntennaPortResult opened =
+        openAntennaPort(port, pty.slavePath(), QStringLiteral("19200,E,7,2"));
+    QVERIFY2(opened.ok, qPrintable(opened.detail));
+    QCOMPARE(port.readBufferSize(), 6144);
+    QCOMPARE(port.openMode(), QIODevice::ReadOnly); // the monitor only listens
+    QCOMPARE(port.baudRate(), 19200);
+    QCOMPARE(port.parity(), QSerialPort::EvenParity);
+    QCOMPARE(port.dataBits(), QSerialPort::Data7);
+    QCOMPARE(port.stopBits(), QSerialPort::TwoStop);
+
+    // Opened again from an earlier run: closed first, so no lock is in the way.
+    opened = openAntennaPort(port, pty.slavePath(), QStringLiteral("9600,N,8,1"));
+    QVERIFY2(opened.ok, qPrintable(opened.detail));
+    QVERIFY(port.isOpen());
+
+    // Every step is tried, and each fault is named; the port stays closed.
+    opened = openAntennaPort(port, QStringLiteral("0"), QStringLiteral("9600,Q,8,1"));
+    QVERIFY(!opened.ok);
+    QVERIFY(!port.isOpen());
+    QVERIFY2(opened.detail.contains(QLatin1String("port number")), qPrintable(opened.detail));
+    QVERIFY2(opened.detail.contains(QLatin1String("parity")), qPrintable(opened.detail));
 }
 
 void tst_ReceiveLoop::portCannotBeOpened_data()
