@@ -125,7 +125,7 @@ void ReceiveLoop::turn()
     if (m_running && (m_finder.frameWaiting() || !m_queue.isEmpty()))
         scheduleTurn();
     else if (m_running)
-        reportBytesWaiting(0);  // everything read: the loop sleeps until more comes
+        reportBytesWaiting(0); // everything read: the loop sleeps until more comes
 }
 
 void ReceiveLoop::feed(const QByteArray &bytes)
