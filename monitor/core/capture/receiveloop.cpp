@@ -99,6 +99,23 @@ void ReceiveLoop::turn()
 {
     if (!m_running)
         return;
+    if (m_inTurn) {
+        // A window answering one of our signals runs an event loop of its
+        // own (a message box): the turn in progress must end first.
+        m_turnWanted = true;
+        return;
+    }
+    m_inTurn = true;
+    runTurn();
+    m_inTurn = false;
+    if (m_turnWanted && m_running) {
+        m_turnWanted = false;
+        scheduleTurn();
+    }
+}
+
+void ReceiveLoop::runTurn()
+{
     if (m_stopRequested) {
         finish();
         return;

@@ -98,6 +98,7 @@ signals:
 private:
     void scheduleTurn();
     void turn();
+    void runTurn();
     void feed(const QByteArray &bytes);
     void takeFrame();
     void acceptFrame(const RawFrame &frame);
@@ -122,6 +123,8 @@ private:
     bool m_stopRequested = false;
     bool m_savePending = false;
     bool m_journalFault = false;
+    bool m_inTurn = false;
+    bool m_turnWanted = false;
     qint64 m_bytesWaiting = -1;
     qint64 m_framesTaken = 0;
     qint64 m_detectionsProcessed = 0;

@@ -101,6 +101,7 @@ private slots:
     void portClosedByOtherEnd();
     void burstLosesNothing();
     void stopDuringBurst();
+    void noTurnInsideATurn();
     void journalOneLinePerFrame();
     void failedSaveIsRetried();
     void idleMonitoringSleeps();
@@ -479,6 +480,33 @@ void tst_ReceiveLoop::stopDuringBurst()
     QCOMPARE(m_loop->detectionsProcessed(), processedAtStop);
     QCOMPARE(m_state->ArrivalList().size(), processedAtStop + 1);
     pty.close();
+}
+
+void tst_ReceiveLoop::noTurnInsideATurn()
+{
+    PseudoTerminal pty;
+    QVERIFY(startOn(pty));
+
+    // The window answers the first arrival with an event loop of its own,
+    // as a message box does; more frames come in meanwhile.
+    qint64 processedBefore = -1, processedAfter = -1;
+    connect(m_state.get(), &RaceState::arrivalAdded, this, [&](int place) {
+        if (place != 1)
+            return;
+        processedBefore = m_loop->detectionsProcessed();
+        QEventLoop dialog;
+        QTimer::singleShot(10, &dialog, [&] { pty.write(arrivalFrame(3) + arrivalFrame(4)); });
+        QTimer::singleShot(200, &dialog, &QEventLoop::quit);
+        dialog.exec();
+        processedAfter = m_loop->detectionsProcessed();
+    });
+    QVERIFY(pty.write(arrivalFrame(1) + arrivalFrame(2)));
+    QVERIFY(waitIdle(4));
+
+    QCOMPARE(processedAfter, processedBefore); // nothing ran inside the turn
+    QCOMPARE(m_state->ArrivalList().size(), 5);
+    for (int place = 1; place <= 4; ++place)
+        QCOMPARE(m_state->ArrivalList()[place].ELCode, QString::fromLatin1(pigeonCode(place)));
 }
 
 void tst_ReceiveLoop::journalOneLinePerFrame()
