@@ -4,6 +4,7 @@
 #include "racestate.h"
 #include "seriallinesettings.h"
 
+#include <QElapsedTimer>
 #include <QTime>
 
 #include <cmath>
@@ -129,13 +130,32 @@ void ReceiveLoop::runTurn()
         // order, as one character per turn.
         // readAll, not read(waiting): only a read that asks for more than
         // the buffer holds lets the port refill a buffer that was full.
+        m_lastAntenna = -1;
         feed(m_port.readAll());
+        if (m_lastAntenna >= 0)
+            emit frameTaken(m_lastAntenna);
+        reportQueuePosition();
     } else if (m_finder.frameWaiting()) {
+        m_lastAntenna = -1;
         takeFrame();
+        if (m_lastAntenna >= 0)
+            emit frameTaken(m_lastAntenna);
+        reportQueuePosition();
     } else if (!m_queue.isEmpty()) {
-        processOldest();
-        if (m_queue.isEmpty())
-            burstEnd();
+        // Detections one after the other while no character waits, for a
+        // slice of time: a window repaint per detection would cost far more
+        // than the detection itself.
+        QElapsedTimer slice;
+        slice.start();
+        for (;;) {
+            processOldest();
+            if (m_queue.isEmpty()) {
+                burstEnd();
+                break;
+            }
+            if (m_stopRequested || slice.elapsed() >= TurnSliceMs || charactersWaiting())
+                break;
+        }
         reportQueuePosition();
     }
 
@@ -192,8 +212,17 @@ void ReceiveLoop::acceptFrame(const RawFrame &frame)
         processOldest();
     m_queue.push(detection);
     ++m_framesTaken;
-    emit frameTaken(detection.AntennaNo);
-    reportQueuePosition();
+    m_lastAntenna = detection.AntennaNo;
+}
+
+bool ReceiveLoop::charactersWaiting()
+{
+    if (!m_port.isOpen())
+        return false;
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    // Characters that reached the system since the event loop last looked.
+    return m_port.waitForReadyRead(0) || (m_port.isOpen() && m_port.bytesAvailable() > 0);
 }
 
 void ReceiveLoop::processOldest()

@@ -26,6 +26,10 @@ class ReceiveLoop : public QObject
     Q_OBJECT
 
 public:
+    // Longest stretch of detections processed before the window gets its
+    // turn, in milliseconds.
+    static constexpr int TurnSliceMs = 15;
+
     explicit ReceiveLoop(RaceState &state, QObject *parent = nullptr);
     ~ReceiveLoop() override;
 
@@ -71,9 +75,9 @@ public:
 signals:
     // lblStatus(0): characters waiting at the port.
     void bytesWaitingChanged(qint64 count);
-    // lblStatus(5): the antenna number of each frame taken.
+    // lblStatus(5): the antenna number of the last frame taken in a turn.
     void frameTaken(int antennaNo);
-    // lblStatus(6): "ReadIndex/WriteIndex".
+    // lblStatus(6): "ReadIndex/WriteIndex", once per turn that moved them.
     void queuePositionChanged(const QString &text);
     // RefreshStatus while frames come in during even seconds (at most once
     // per second).
@@ -103,6 +107,7 @@ private:
     void takeFrame();
     void acceptFrame(const RawFrame &frame);
     void processOldest();
+    bool charactersWaiting();
     void burstEnd();
     void finish();
     void onPortError(QSerialPort::SerialPortError error);
@@ -124,6 +129,7 @@ private:
     bool m_savePending = false;
     bool m_journalFault = false;
     bool m_inTurn = false;
+    int m_lastAntenna = -1;
     bool m_turnWanted = false;
     qint64 m_bytesWaiting = -1;
     qint64 m_framesTaken = 0;
