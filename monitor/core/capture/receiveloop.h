@@ -14,8 +14,9 @@ namespace zpv {
 class RaceState;
 
 // The receive loop of the monitor: reads the antenna units' frames from the
-// serial port, queues them as detections and hands each to the race state,
-// one per turn, reading always before processing.
+// serial port, queues them as detections and hands them to the race state
+// in order, reading always before processing: a detection is processed
+// only when no character waits.
 //
 // It never polls: a turn runs when the port reports data, or from a
 // zero-time timer while a frame or detections wait; otherwise the program
