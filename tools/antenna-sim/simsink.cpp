@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -46,6 +47,20 @@ PtySink::~PtySink()
         QFile::remove(m_link);
 }
 
+namespace {
+
+// The link to remove when a signal ends the program.
+char linkToRemove[4096] = {};
+
+void removeLinkAndExit(int signal)
+{
+    if (linkToRemove[0] != '\0')
+        ::unlink(linkToRemove);
+    ::_exit(128 + signal);
+}
+
+} // namespace
+
 bool PtySink::makeLink(const QString &linkPath)
 {
     QFile::remove(linkPath);
@@ -54,6 +69,13 @@ bool PtySink::makeLink(const QString &linkPath)
         return false;
     }
     m_link = linkPath;
+    // Ended by a signal (a script's kill), the link must not stay behind.
+    const QByteArray path = QFile::encodeName(linkPath);
+    if (path.size() < qsizetype(sizeof linkToRemove)) {
+        std::memcpy(linkToRemove, path.constData(), size_t(path.size()) + 1);
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(signal, removeLinkAndExit);
+    }
     return true;
 }
 
