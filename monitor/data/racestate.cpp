@@ -312,16 +312,12 @@ OpResult RaceState::saveLists()
     OpResult result;
     if (!m_filesErased) {
         const QString folder = releaseFolder();
-        // An empty list whose file does not exist is already on disk as it
+        // An empty basket whose file does not exist is already on disk as it
         // is: writing it would make a basket out of nothing, and Result
         // processing would then clear every pigeon's arrival flag.
-        const auto save = [&](const QString &name, const zpv::PigeonList &list) {
-            if (list.size() <= 1 && !QFileInfo::exists(resolvePath(folder, name)))
-                return;
-            joinInto(result, fromFile(SavePigeonList(folder, name, list)));
-        };
-        save(m_release.BasketFile, m_pigeons);
-        save(m_release.ArrivalFile, m_arrivals);
+        if (m_pigeons.size() > 1 || QFileInfo::exists(resolvePath(folder, m_release.BasketFile)))
+            joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_pigeons)));
+        joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_arrivals)));
     }
     if (m_straySavePending)
         joinInto(result, saveStrayList());

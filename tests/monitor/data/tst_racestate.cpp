@@ -512,7 +512,6 @@ void tst_RaceState::processingWithoutBasketFileChangesNothing()
     // A screen refresh saves the lists; it must not make a basket of nothing.
     QVERIFY(race.state->saveLists().ok);
     QVERIFY(!QFileInfo::exists(race.folder() + "/GONE.BIN"));
-    QVERIFY(!QFileInfo::exists(race.folder() + "/GONE.AAN"));
     const zpv::OpResult result = race.state->processPigeonList();
     QVERIFY(!result.ok);
     QCOMPARE(race.flagged("Aangekomen"), (QSet<int>{1, 3, 5}));
