@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes a demo root folder when there is none,
-# and starts the monitor on a simulated antenna unit.
+# Installs what is missing, builds, makes a demo root folder when there is
+# none, starts a simulated antenna unit on a virtual serial port playing a race
+# of the demo basket, and starts the monitor on it, monitoring at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -11,7 +12,42 @@ bin=build/bin
 root="${ZPV_ROOT:-$HOME/zpv}"
 if ! ls "$root" 2>/dev/null | grep -qi '^zpv\.mdb$'; then
   "$bin/zpvdb" demo --root "$root"
-  echo "Made a demo club in $root"
 else
   echo "Using the data root $root"
+fi
+
+# The simulated antenna unit prints the device path of its virtual serial
+# port on its first line, then plays the race once the monitor opens it.
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$bin/antenna-sim" --root "$root" --arrivals 60 --span 180 --second-readings 4 --unknown 3 --seed "$RANDOM" --hold -1 >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+port=""
+for _ in $(seq 100); do
+  port=$(head -n 1 "$work/sim.out" 2>/dev/null || true)
+  [ -n "$port" ] && break
+  if ! kill -0 "$sim_pid" 2>/dev/null; then
+    echo "The antenna simulator did not start:" >&2
+    cat "$work/sim.err" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ -z "$port" ]; then
+  echo "The antenna simulator gave no port." >&2
+  exit 1
+fi
+echo "Simulated antenna unit on $port: 60 pigeons arrive over 3 minutes."
+
+monitor=("$bin/monitor" --root "$root" --port "$port" --autostart)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "${monitor[@]}"
+else
+  echo "No display: the monitor runs on a virtual display (Xvfb). Ctrl-C saves the lists and ends it."
+  xvfb-run -a -s "-screen 0 1366x768x24" "${monitor[@]}"
 fi
