@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zpv {
@@ -64,6 +65,16 @@ void setTextColor(QLabel *label, quint32 colorNumber)
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, colorFromNumber(colorNumber));
     label->setPalette(pal);
+}
+
+// Room for a band code of 8 of its widest characters, with the cell margins.
+int bandCodeWidth(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QChar c : QStringLiteral("0123456789ABCDEFU"))
+        widest = std::max(widest, metrics.horizontalAdvance(QString(8, c)));
+    return widest + 8;
 }
 
 double secondsSinceMidnight()
@@ -202,9 +213,10 @@ void frmMenu::buildLayout()
     m_grdVreemd->setObjectName(QStringLiteral("grdVreemd"));
     m_grdHok = new QTableView(this);
     m_grdHok->setObjectName(QStringLiteral("grdHok"));
-    setupGridView(m_grdDuiven, m_pigeonModel);
-    setupGridView(m_grdAankomst, m_arrivalModel);
-    setupGridView(m_grdVreemd, m_strayModel);
+    // The band-code columns of the pigeon and arrival grids.
+    setupGridView(m_grdDuiven, m_pigeonModel, 1);
+    setupGridView(m_grdAankomst, m_arrivalModel, 2);
+    setupGridView(m_grdVreemd, m_strayModel, 1);
     setupGridView(m_grdHok, m_loftModel);
     for (QTableView *grid : {m_grdDuiven, m_grdAankomst, m_grdHok})
         setHighlight(grid, false);
@@ -228,6 +240,7 @@ void frmMenu::buildLayout()
     connect(m_cmdBinnen, &cmdMM::Click, this, [this] { setGridFilter(1); });
     connect(m_cmdBuiten, &cmdMM::Click, this, [this] { setGridFilter(2); });
     connect(m_cmdAfdrukken, &cmdMM::Click, this, &frmMenu::cmdPrinting);
+    m_cmdAlle->setFontBold(true);
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_cmdAlle);
     filters->addWidget(m_cmdBinnen);
@@ -283,7 +296,7 @@ void frmMenu::buildLayout()
         child->installEventFilter(this);
 }
 
-void frmMenu::setupGridView(QTableView *view, GridModel *model)
+void frmMenu::setupGridView(QTableView *view, GridModel *model, int codeColumn)
 {
     view->setModel(model);
     // The column widths are given in twips for a small grid font; text that
@@ -309,6 +322,11 @@ void frmMenu::setupGridView(QTableView *view, GridModel *model)
         if (widths[column] == 0)
             view->setColumnHidden(column, true);
     }
+    // A band code is what the operator reads a pigeon by: its column never
+    // cuts one, whatever the width of the screen font.
+    if (codeColumn > 0)
+        view->setColumnWidth(codeColumn,
+                             std::max(view->columnWidth(codeColumn), bandCodeWidth(gridFont)));
     view->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -444,6 +462,11 @@ void frmMenu::scheduleIdle()
 void frmMenu::setGridFilter(int filter)
 {
     m_gridFilter = filter;
+    // The chosen filter reads in bold, so an empty grid is not taken for an
+    // empty basket.
+    m_cmdAlle->setFontBold(filter == 0);
+    m_cmdBinnen->setFontBold(filter == 1);
+    m_cmdBuiten->setFontBold(filter == 2);
     RefreshGrids(false);
 }
 
@@ -492,9 +515,17 @@ bool frmMenu::eventFilter(QObject *watched, QEvent *event)
             (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
         if (!plain || key->key() < Qt::Key_F2 || key->key() > Qt::Key_F12)
             break;
-        // F2..F12 act on the key's release, as clicks on cmdKeuze(0..10).
-        if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+        // F2..F12 act on the key's release, as clicks on cmdKeuze(0..10), but
+        // only when this window also had the press: F10 or F5 pressed in a
+        // dialog closes it, and its release must not start a second command.
+        if (key->isAutoRepeat())
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            m_pressedKey = key->key();
+        } else if (m_pressedKey == key->key()) {
+            m_pressedKey = 0;
             clickKeuze(key->key() - Qt::Key_F2);
+        }
         return true;
     }
     case QEvent::FocusIn:

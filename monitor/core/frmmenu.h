@@ -122,7 +122,7 @@ protected:
 
 private:
     void buildLayout();
-    void setupGridView(QTableView *view, class GridModel *model);
+    void setupGridView(QTableView *view, class GridModel *model, int codeColumn = 0);
     void setButtons(std::initializer_list<int> enabled);
     void activation();
     void scheduleIdle();
@@ -178,6 +178,7 @@ private:
     bool m_firstActivation = true;
     bool m_idleScheduled = false;
     int m_gridFilter = 0;
+    int m_pressedKey = 0; // the function key whose press this window saw
     double m_startTimer = 0;
     qint64 m_bytesWaiting = 0;
     int m_arrivedCount = 0;

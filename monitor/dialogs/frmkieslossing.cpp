@@ -166,6 +166,14 @@ bool frmKiesLossing::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent *>(event)))
         return true;
+    if (event->type() == QEvent::KeyPress && watched == m_lstLossing) {
+        // Enter on a selected release takes it, as a double click does.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseRelease();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -37,6 +37,8 @@ private slots:
     void chooserTrainingButton();
     void chooserPreviewAndUpdate();
     void chooserLeavesStateOnExit();
+    void chooserEnterOnTheList_data();
+    void chooserEnterOnTheList();
     void parametersUpdateWritesReleaseFile();
     void parametersDateFieldFiltersKeys_data();
     void parametersDateFieldFiltersKeys();
@@ -276,6 +278,48 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     QCOMPARE(state->CurrentRelease(), race);
     // The lists follow the release at once: RACE1 has no basket file.
     QCOMPARE(state->PigeonList().size(), 1);
+}
+
+void tst_Dialogs::chooserEnterOnTheList_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Enter on a selected release") << int(Qt::Key_Return) << true << true;
+    QTest::newRow("keypad Enter on a selected release") << int(Qt::Key_Enter) << true << true;
+    QTest::newRow("Enter with nothing selected") << int(Qt::Key_Return) << false << false;
+}
+
+void tst_Dialogs::chooserEnterOnTheList()
+{
+    QFETCH(int, key);
+    QFETCH(bool, select);
+    QFETCH(bool, taken);
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    state->dialog.NoTrainingChoice = true;
+    state->dialog.DialogChoice = 7;
+    bool closedByKey = false;
+    ModalScript script;
+    script.expect("frmKiesLossing", [&](QDialog *d) {
+        auto *chooser = static_cast<frmKiesLossing *>(d);
+        const auto found = chooser->lstLossing()->findItems("training.LOS", Qt::MatchFixedString);
+        QVERIFY(!found.isEmpty());
+        if (select)
+            chooser->lstLossing()->setCurrentItem(found.first());
+        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
+        closedByKey = !chooser->isVisible();
+        if (!closedByKey)
+            QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+    });
+    frmKiesLossing chooser(*state);
+    chooser.exec();
+    QVERIFY(script.done());
+    QCOMPARE(closedByKey, taken);
+    QCOMPARE(state->dialog.DialogCancelled, !taken);
+    QCOMPARE(state->dialog.DialogChoice, taken ? 0 : 7);
 }
 
 void tst_Dialogs::chooserLeavesStateOnExit()

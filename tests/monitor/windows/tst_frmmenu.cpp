@@ -94,6 +94,8 @@ private slots:
     void gridLayout();
     void functionKeysWhileIdle_data();
     void functionKeysWhileIdle();
+    void keyThatLeftADialogStartsNoCommand_data();
+    void keyThatLeftADialogStartsNoCommand();
     void monitoringOnAPseudoTerminal();
     void startWithUnusablePortKeepsStopUsable();
     void basketingThroughTheDialog();
@@ -243,6 +245,14 @@ void tst_FrmMenu::gridLayout()
                      e.headings[c]);
             if (e.twips[c] == 0) {
                 QVERIFY(e.grid->isColumnHidden(c));
+            } else if (e.headings[c] == QStringLiteral("\u00A9 Altrez")) {
+                // Never narrower than given, and wide enough for a whole band code.
+                QVERIFY(e.grid->columnWidth(c) >= twipsToPixels(e.twips[c]));
+                const QFontMetrics metrics(e.grid->font());
+                for (const char *code : {"0D8BCE0A", "DDDDDDDD", "U6278510"})
+                    QVERIFY2(metrics.horizontalAdvance(QLatin1String(code)) + 6 <=
+                                 e.grid->columnWidth(c),
+                             code);
             } else if (c + 1 < e.twips.size()) { // the last column stretches
                 QCOMPARE(e.grid->columnWidth(c), twipsToPixels(e.twips[c]));
             }
@@ -303,6 +313,48 @@ void tst_FrmMenu::functionKeysWhileIdle()
     QVERIFY(script.unexpected().isEmpty());
     QCOMPARE(exits.count(), 0);
     QVERIFY(!m_menu->Monitoring());
+}
+
+void tst_FrmMenu::keyThatLeftADialogStartsNoCommand_data()
+{
+    QTest::addColumn<int>("command"); // opens the dialog
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("dialogKey"); // leaves it, and is a command key of the menu too
+
+    QTest::newRow("F10 Update in the release chooser")
+        << int(Qt::Key_F6) << "frmKiesLossing" << int(Qt::Key_F10);
+    QTest::newRow("F5 Training in the release chooser")
+        << int(Qt::Key_F6) << "frmKiesLossing" << int(Qt::Key_F5);
+    QTest::newRow("F10 Update in the parameters")
+        << int(Qt::Key_F3) << "frmParameters" << int(Qt::Key_F10);
+}
+
+void tst_FrmMenu::keyThatLeftADialogStartsNoCommand()
+{
+    QFETCH(int, command);
+    QFETCH(QString, dialog);
+    QFETCH(int, dialogKey);
+
+    ModalScript script;
+    script.expect(dialog.toLatin1().constData(), [dialogKey](QDialog *d) {
+        if (auto *chooser = qobject_cast<frmKiesLossing *>(d))
+            chooser->lstLossing()->setCurrentRow(0);
+        // Only the press: the dialog closes on it.
+        QTest::keyPress(d->focusWidget() ? d->focusWidget() : d, Qt::Key(dialogKey));
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key(command));
+    QVERIFY(script.done());
+    // The release goes to the window that has the focus once the dialog is gone.
+    QTest::keyRelease(m_menu->grdDuiven(), Qt::Key(dialogKey));
+    QTest::qWait(30);
+    QCOMPARE(script.unexpected(), QStringList());
+    QCOMPARE(script.seen(), QStringList{"zpv::" + dialog});
+    QCOMPARE(m_state->dialog.DialogCancelled, false);
+    // The menu's own keys still work.
+    ModalScript again;
+    again.expect("frmParameters", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F3);
+    QVERIFY(again.done());
 }
 
 void tst_FrmMenu::monitoringOnAPseudoTerminal()
@@ -637,6 +689,8 @@ void tst_FrmMenu::filters()
     cmdMM *buttons[3] = {m_menu->cmdAlle(), m_menu->cmdBinnen(), m_menu->cmdBuiten()};
     emit buttons[button]->Click();
     QCOMPARE(m_menu->GridFilter(), button);
+    for (int i = 0; i < 3; ++i) // the chosen filter reads in bold
+        QCOMPARE(buttons[i]->FontBold(), i == button);
     const int expected[3] = {total, 3, total - 3};
     QCOMPARE(m_menu->pigeonModel()->rowCount(), expected[button]);
     // Counts are the same under every filter.
