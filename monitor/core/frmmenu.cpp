@@ -179,6 +179,9 @@ void frmMenu::buildLayout()
     m_lblStatusOnline = new QLabel(QStringLiteral("OFF"), this);
     m_lblStatusOnline->setObjectName(QStringLiteral("lblStatusOnline"));
     m_lblStatusOnline->setFont(valueFont);
+    // Room for "UPDATING" from the start, so switching does not shift the grids.
+    m_lblStatusOnline->setMinimumWidth(
+        QFontMetrics(valueFont).horizontalAdvance(QStringLiteral("UPDATING")) + 2);
     setTextColor(m_lblStatusOnline, Red);
     auto *online = new QHBoxLayout;
     online->addWidget(m_lblOnline);

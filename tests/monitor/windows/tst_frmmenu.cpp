@@ -422,7 +422,9 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     QVERIFY(m_menu->Monitoring());
     QVERIFY(m_menu->cmdKeuze(frmMenu::Stop)->isEnabled());
 
-    // Update Internet is open while monitoring: the online label follows.
+    // Update Internet is open while monitoring: the online label follows,
+    // and the longer text does not push the grids aside.
+    const QRect pigeonGrid = m_menu->grdDuiven()->geometry();
     ModalScript online;
     online.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F1); });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
@@ -430,6 +432,8 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     QVERIFY(m_state->dialog.OnlineMode);
     QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
     QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
     ModalScript offline;
     offline.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
