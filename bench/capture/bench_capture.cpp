@@ -5,6 +5,7 @@
 // the same bytes.
 
 #include "demo.h"
+#include "pseudoterminal.h"
 #include "racedatabase.h"
 #include "racestate.h"
 #include "receiveloop.h"
@@ -18,17 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace zpv;
 using Clock = std::chrono::steady_clock;
@@ -101,30 +94,6 @@ struct Club
     }
 };
 
-struct Pty
-{
-    int master = -1;
-    QString path;
-    Pty()
-    {
-        int slave = -1;
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        tcgetattr(master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(master, TCSANOW, &raw);
-        ::close(slave);
-        path = QString::fromLocal8Bit(name);
-    }
-    ~Pty()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-};
-
 double cpuSeconds()
 {
     timespec t{};
@@ -156,9 +125,9 @@ void BM_Burst8001Frames(benchmark::State &bench)
             bench.SkipWithError("Reset Timing failed");
             return;
         }
-        Pty pty;
+        PseudoTerminal pty;
         ReceiveLoop loop(*club.state);
-        loop.setPortOverride(pty.path);
+        loop.setPortOverride(pty.slavePath());
         if (!loop.start()) {
             bench.SkipWithError(qPrintable(loop.failureDetail()));
             return;
@@ -179,23 +148,11 @@ void BM_Burst8001Frames(benchmark::State &bench)
         });
         QTimer::singleShot(60000, &events, &QEventLoop::quit);
 
-        std::atomic<Clock::time_point> begin{};
-        std::thread writer([&] {
-            begin = Clock::now();
-            qint64 done = 0;
-            while (done < burst.size()) {
-                const ssize_t n =
-                    ::write(pty.master, burst.constData() + done, size_t(burst.size() - done));
-                if (n > 0)
-                    done += n;
-                else if (n < 0 && errno != EINTR)
-                    break;
-            }
-        });
         bench.ResumeTiming();
+        const Clock::time_point begin = Clock::now();
+        pty.writeInBackground(burst);
         events.exec();
-        writer.join();
-        const double took = std::chrono::duration<double>(end - begin.load()).count();
+        const double took = std::chrono::duration<double>(end - begin).count();
         seconds += took;
         bench.SetIterationTime(took);
 
@@ -227,9 +184,9 @@ void BM_IdleMonitoringSecond(benchmark::State &bench)
         bench.SkipWithError(qPrintable(club.error));
         return;
     }
-    Pty pty;
+    PseudoTerminal pty;
     ReceiveLoop loop(*club.state);
-    loop.setPortOverride(pty.path);
+    loop.setPortOverride(pty.slavePath());
     if (!loop.start()) {
         bench.SkipWithError(qPrintable(loop.failureDetail()));
         return;

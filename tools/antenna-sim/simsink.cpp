@@ -1,5 +1,6 @@
 #include "simsink.h"
 
+#include "pseudoterminal.h"
 #include "seriallinesettings.h"
 
 #include <QFile>
@@ -10,9 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,23 +19,14 @@ namespace antennasim {
 
 PtySink::PtySink()
 {
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&m_master, &slave, name, nullptr, nullptr) != 0) {
-        m_master = -1;
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    // Raw, so the line discipline neither echoes nor turns CR into LF.
-    termios raw{};
-    tcgetattr(m_master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(m_master, TCSANOW, &raw);
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_path = QString::fromLocal8Bit(name);
+    const zpv::RawPtyPair pair = zpv::openRawPty();
+    m_master = pair.master;
+    m_path = pair.slavePath;
+    m_error = pair.error;
     // With no slave open here, the master reports a hang-up until the
     // reader opens the device: that is how we know it listens.
-    ::close(slave);
+    if (pair.slave >= 0)
+        ::close(pair.slave);
 }
 
 PtySink::~PtySink()

@@ -1,26 +1,39 @@
 #include "pseudoterminal.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
+zpv::RawPtyPair zpv::openRawPty()
+{
+    RawPtyPair pair;
+    char name[256] = {};
+    if (openpty(&pair.master, &pair.slave, name, nullptr, nullptr) != 0) {
+        pair.master = pair.slave = -1;
+        pair.error = QString::fromLocal8Bit(std::strerror(errno));
+        return pair;
+    }
+    // Bytes written before the reader opens the device would otherwise go
+    // through the line discipline.
+    termios raw{};
+    tcgetattr(pair.master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(pair.master, TCSANOW, &raw);
+    fcntl(pair.master, F_SETFL, fcntl(pair.master, F_GETFL) | O_NONBLOCK);
+    pair.slavePath = QString::fromLocal8Bit(name);
+    return pair;
+}
+
 PseudoTerminal::PseudoTerminal()
 {
-    char name[256] = {};
-    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
-        m_master = m_slave = -1;
-        return;
-    }
-    termios raw{};
-    tcgetattr(m_master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(m_master, TCSANOW, &raw);
-    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_slavePath = QString::fromLocal8Bit(name);
+    const zpv::RawPtyPair pair = zpv::openRawPty();
+    m_master = pair.master;
+    m_slave = pair.slave;
+    m_slavePath = pair.slavePath;
 }
 
 PseudoTerminal::~PseudoTerminal()

@@ -6,9 +6,24 @@
 #include <atomic>
 #include <thread>
 
-// A pseudo-terminal pair for serial tests: the code under test opens the
-// slave device by path; the test writes to the master, which is in raw
-// mode so every byte value passes unchanged.
+namespace zpv {
+
+// A pseudo-terminal pair whose master end is raw (no echo, no CR to LF:
+// every byte value passes unchanged) and does not block. On failure both
+// ends are -1 and `error` says why.
+struct RawPtyPair
+{
+    int master = -1;
+    int slave = -1;
+    QString slavePath;
+    QString error;
+};
+RawPtyPair openRawPty();
+
+} // namespace zpv
+
+// A pseudo-terminal pair for serial tests and benchmarks: the code under
+// test opens the slave device by path; the test writes to the master.
 class PseudoTerminal
 {
 public:
