@@ -188,14 +188,15 @@ FileResult saveAtomically(const QString &folder, const QString &fileName, const 
         return FileResult::failure(
             QStringLiteral("Cannot make the folder %1 for %2").arg(folder, fileName));
     const QString path = resolvePath(folder, fileName);
-    if (QFileInfo(path).isDir())
+    auto cannotSave = [&path](const QString &why) {
         return FileResult::failure(
-            QStringLiteral("Cannot save %1: a folder of that name is in the way")
-                .arg(QDir::toNativeSeparators(path)));
+            QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
+    };
+    if (QFileInfo(path).isDir())
+        return cannotSave(QStringLiteral("a folder of that name is in the way"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return FileResult::failure(QStringLiteral("Cannot save %1: %2")
-                                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return cannotSave(file.errorString());
     // A short write (full disk) can go unreported by the write and the
     // commit alike, so the size on disk is checked before the rename.
     if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
@@ -203,12 +204,10 @@ FileResult saveAtomically(const QString &folder, const QString &fileName, const 
                                 ? file.errorString()
                                 : QStringLiteral("the disk took only part of the file");
         file.cancelWriting();
-        return FileResult::failure(
-            QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
+        return cannotSave(why);
     }
     if (!file.commit())
-        return FileResult::failure(QStringLiteral("Cannot save %1: %2")
-                                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return cannotSave(file.errorString());
     return {};
 }
 
@@ -255,6 +254,22 @@ Result readListFile(const QString &folder, const QString &fileName,
     Result result = decode(bytes);
     result.existed = true;
     return result;
+}
+
+// Starts `result` with an empty element 0 and reads the count that opens a
+// list file. A file too short for it, or a negative count, is damaged and
+// gives -1: nothing more is read.
+template <typename List> qint32 readListCount(FieldReader &r, ListReadResult<List> &result)
+{
+    result.list = List{typename List::value_type{}};
+    const qint32 count = r.i32();
+    if (r.ok())
+        result.storedCount = count;
+    if (!r.ok() || count < 0) {
+        result.damaged = true;
+        return -1;
+    }
+    return count;
 }
 
 bool isBlankCode(QStringView code)
@@ -413,18 +428,10 @@ QByteArray encodeStrayList(const StrayList &list)
 ListReadResult<PigeonList> decodePigeonList(const QByteArray &bytes)
 {
     ListReadResult<PigeonList> result;
-    result.list = PigeonList{PigeonEntry{}};
     FieldReader r(bytes);
-    const qint32 count = r.i32();
-    if (!r.ok()) {
-        result.damaged = true;
+    const qint32 count = readListCount(r, result);
+    if (count < 0)
         return result;
-    }
-    result.storedCount = count;
-    if (count < 0) {
-        result.damaged = true;
-        return result;
-    }
     // Never trust the count further than the bytes go.
     const qsizetype whole = r.remaining() / PigeonRecordSize;
     const qsizetype n = qMin<qsizetype>(count, whole);
@@ -438,18 +445,8 @@ ListReadResult<PigeonList> decodePigeonList(const QByteArray &bytes)
 ListReadResult<StrayList> decodeStrayList(const QByteArray &bytes)
 {
     ListReadResult<StrayList> result;
-    result.list = StrayList{StrayEntry{}};
     FieldReader r(bytes);
-    const qint32 count = r.i32();
-    if (!r.ok()) {
-        result.damaged = true;
-        return result;
-    }
-    result.storedCount = count;
-    if (count < 0) {
-        result.damaged = true;
-        return result;
-    }
+    const qint32 count = readListCount(r, result);
     for (qint32 i = 0; i < count; ++i) {
         const StrayEntry entry = readStray(r);
         if (!r.ok()) {
