@@ -33,16 +33,6 @@ QString decodeBand(const QByteArray &bytes)
     return decode1252(bytes);
 }
 
-// A band of blanks or NULs is no band: it never clocks a pigeon.
-bool isBlankBand(const QString &code)
-{
-    for (const QChar c : code) {
-        if (c != QLatin1Char(' ') && c != QChar(0))
-            return false;
-    }
-    return true;
-}
-
 QString ownerName(const QVariant &naam, const QVariant &voornaam)
 {
     return (Nz(naam, {}) + QLatin1Char(' ') + Nz(voornaam, {})).trimmed();
@@ -486,7 +476,8 @@ DetectionOutcome RaceState::ProcessDetection(const Detection &detection)
 {
     DetectionOutcome out;
     const QString code = decodeBand(detection.ELCode);
-    const int i = isBlankBand(code) ? -1 : FindPigeon(m_pigeons, code);
+    // FindPigeon never matches a blank band: such a detection is a stray.
+    const int i = FindPigeon(m_pigeons, code);
     if (i < 1) {
         const StrayOutcome stray = AddStray(detection);
         out.kind = stray.added ? DetectionOutcome::NewStray : DetectionOutcome::RepeatStray;
