@@ -44,25 +44,12 @@ PigeonList randomBasket(int count)
     return list;
 }
 
-void BM_SortPigeonList_Random(benchmark::State &state)
-{
-    const PigeonList basket = randomBasket(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        PigeonList list = basket;
-        list.detach();
-        state.ResumeTiming();
-        SortPigeonList(list);
-        benchmark::DoNotOptimize(list.constData());
-    }
-}
-BENCHMARK(BM_SortPigeonList_Random)->Arg(Pigeons)->Unit(benchmark::kMillisecond);
-
-// A basket read back from its file is already sorted.
-void BM_SortPigeonList_Sorted(benchmark::State &state)
+// sorted:1 is a basket read back from its file, which is already sorted.
+void BM_SortPigeonList(benchmark::State &state)
 {
     PigeonList basket = randomBasket(int(state.range(0)));
-    SortPigeonList(basket);
+    if (state.range(1) != 0)
+        SortPigeonList(basket);
     for (auto _ : state) {
         state.PauseTiming();
         PigeonList list = basket;
@@ -72,7 +59,11 @@ void BM_SortPigeonList_Sorted(benchmark::State &state)
         benchmark::DoNotOptimize(list.constData());
     }
 }
-BENCHMARK(BM_SortPigeonList_Sorted)->Arg(Pigeons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPigeonList)
+    ->ArgNames({"pigeons", "sorted"})
+    ->Args({Pigeons, 0})
+    ->Args({Pigeons, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // One lookup per iteration, half of them bands that are not in the basket.
 void BM_FindPigeon(benchmark::State &state)
