@@ -181,7 +181,7 @@ QString Nz(const QVariant &value, const QString &defaultValue)
 {
     if (!value.isValid() || value.isNull())
         return defaultValue;
-    const QString text = value.toString();
+    QString text = value.toString();
     if (trimBlanks(text).isEmpty())
         return defaultValue;
     return text;

@@ -146,7 +146,7 @@ std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QSt
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     const QStringList fields = text.split(separators, Qt::SkipEmptyParts);
 
-    constexpr int fieldsPerEntry = 3;
+    constexpr qsizetype fieldsPerEntry = 3;
     const qsizetype entries = fields.size() / fieldsPerEntry;
     if (entries < AntennaTableSize) {
         setError(error, QStringLiteral("%1 holds %2 of the %3 antenna entries it must have.")

@@ -45,7 +45,7 @@ QString defaultRootPath()
 #ifdef Q_OS_WIN
     return QStringLiteral("c:\\zpv");
 #else
-    const QString fromEnv = qEnvironmentVariable("ZPV_ROOT");
+    QString fromEnv = qEnvironmentVariable("ZPV_ROOT");
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QDir::homePath() + QStringLiteral("/zpv");
@@ -64,7 +64,7 @@ QString rootPathFromArguments(const QStringList &arguments)
             break;
         }
         if (arg.startsWith(RootOption + QLatin1Char('='))) {
-            const QString value = arg.mid(RootOption.size() + 1);
+            QString value = arg.mid(RootOption.size() + 1);
             if (!value.isEmpty())
                 return value;
             break;

@@ -62,7 +62,7 @@ OpResult fromFile(const FileResult &r)
 class TransactionGuard
 {
 public:
-    explicit TransactionGuard(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit TransactionGuard(const QSqlDatabase &db) : m_db(db) {}
     ~TransactionGuard()
     {
         if (m_open)
