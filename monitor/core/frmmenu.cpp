@@ -604,6 +604,8 @@ void frmMenu::cmdStart()
     StartRun();
     setButtons({Racedata, Stop, UpdateInternet});
     setTextColor(m_lblStatus[4], Red);
+    // The run's time shows from zero now, not only once a frame comes in.
+    RefreshStatus();
     m_monitoring = true;
     if (!m_loop->start())
         showMessage(this, m_state.dialog, ReceiveLoop::configurationMessage(),

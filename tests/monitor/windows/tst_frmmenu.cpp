@@ -369,6 +369,9 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
     for (int i = 0; i < frmMenu::CommandCount; ++i)
         QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i == 1 || i == 7 || i == 9);
     QCOMPARE(m_menu->lblStatus(4)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // The run's time starts from zero at once, not at the first frame.
+    QVERIFY2(m_menu->lblStatus(4)->text().startsWith(QStringLiteral("00:00:0")),
+             qPrintable(m_menu->lblStatus(4)->text()));
 
     // F4 and F12 do nothing while monitoring.
     {
