@@ -43,6 +43,53 @@ QString sqlError(const QString &what, const QSqlError &error)
     return QStringLiteral("%1: %2").arg(what, error.text());
 }
 
+// Where a pigeon query (active pigeons, basketing) has its columns, looked
+// up once per query; names are matched without regard to case.
+struct PigeonColumns
+{
+    explicit PigeonColumns(const QSqlRecord &rec)
+        : ELCode(rec.indexOf(QStringLiteral("ELCode"))),
+          IDStatus(rec.indexOf(QStringLiteral("IDStatus"))),
+          Ringcompleet(rec.indexOf(QStringLiteral("Ringcompleet"))),
+          IDDuif(rec.indexOf(QStringLiteral("IDDuif"))),
+          IDHok(rec.indexOf(QStringLiteral("IDHok"))), Naam(rec.indexOf(QStringLiteral("Naam"))),
+          Voornaam(rec.indexOf(QStringLiteral("Voornaam")))
+    {
+    }
+    int ELCode, IDStatus, Ringcompleet, IDDuif, IDHok, Naam, Voornaam;
+};
+
+// A pigeon of the current row, not arrived, listed at `listDate` `listTime`
+// (both padded). The caller sets the time fields.
+PigeonEntry pigeonFromRow(const QSqlQuery &query, const PigeonColumns &c, const QString &listDate,
+                          const QString &listTime)
+{
+    PigeonEntry e;
+    e.Arrived = false;
+    e.IDDuif = query.value(c.IDDuif).toInt();
+    e.IDHok = query.value(c.IDHok).toInt();
+    e.IDStatus = query.value(c.IDStatus).toInt();
+    e.ELCode = padField(Nz(query.value(c.ELCode), {}), ELCodeWidth);
+    e.Ringcompleet = padField(Nz(query.value(c.Ringcompleet), {}), RingcompleetWidth);
+    e.OwnerName = padField(ownerName(query.value(c.Naam), query.value(c.Voornaam)), OwnerNameWidth);
+    e.AntennaNo = -1;
+    e.UnitNo = -1;
+    e.ListDate = listDate;
+    e.ListTime = listTime;
+    return e;
+}
+
+// The unit, antenna and time of a reading, into a pigeon or a stray.
+template <typename Entry> void takeReading(Entry &e, const Detection &d)
+{
+    e.UnitNo = d.UnitNo;
+    e.AntennaNo = d.AntennaNo;
+    e.Hour = d.Hour;
+    e.Minute = d.Minute;
+    e.Second = d.Second;
+    e.Hundredths = d.Hundredths;
+}
+
 void joinInto(OpResult &into, const OpResult &from)
 {
     if (!from.ok) {
@@ -338,14 +385,7 @@ RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QStri
                 sqlError(QStringLiteral("The active pigeons could not be read"), query.lastError());
         return std::nullopt;
     }
-    const QSqlRecord rec = query.record();
-    const int cELCode = rec.indexOf(QStringLiteral("ELCode"));
-    const int cStatus = rec.indexOf(QStringLiteral("IDstatus"));
-    const int cRing = rec.indexOf(QStringLiteral("Ringcompleet"));
-    const int cDuif = rec.indexOf(QStringLiteral("IDDuif"));
-    const int cHok = rec.indexOf(QStringLiteral("IDHok"));
-    const int cNaam = rec.indexOf(QStringLiteral("Naam"));
-    const int cVoornaam = rec.indexOf(QStringLiteral("Voornaam"));
+    const PigeonColumns columns(query.record());
 
     if (list.isEmpty())
         list.append(PigeonEntry{});
@@ -356,24 +396,12 @@ RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QStri
     const QString listDate = padField(dateText(made), ListDateWidth);
     const QString listTime = padField(timeText(made), ListTimeWidth);
     while (query.next()) {
-        const qint32 id = query.value(cDuif).toInt();
+        const qint32 id = query.value(columns.IDDuif).toInt();
         if (present.contains(id))
             continue;
         present.insert(id);
-        PigeonEntry e;
-        e.Arrived = false;
-        e.IDDuif = id;
-        e.IDHok = query.value(cHok).toInt();
-        e.IDStatus = query.value(cStatus).toInt();
-        e.ELCode = padField(Nz(query.value(cELCode), {}), ELCodeWidth);
-        e.Ringcompleet = padField(Nz(query.value(cRing), {}), RingcompleetWidth);
-        e.ListDate = listDate;
-        e.ListTime = listTime;
-        e.OwnerName =
-            padField(ownerName(query.value(cNaam), query.value(cVoornaam)), OwnerNameWidth);
+        PigeonEntry e = pigeonFromRow(query, columns, listDate, listTime);
         e.Hour = e.Minute = e.Second = e.Hundredths = 0;
-        e.AntennaNo = -1;
-        e.UnitNo = -1;
         list.append(e);
     }
     if (query.lastError().isValid()) {
@@ -457,12 +485,7 @@ StrayOutcome RaceState::AddStray(const Detection &detection)
     }
     StrayEntry s;
     s.ELCode = code;
-    s.UnitNo = detection.UnitNo;
-    s.AntennaNo = detection.AntennaNo;
-    s.Hour = detection.Hour;
-    s.Minute = detection.Minute;
-    s.Second = detection.Second;
-    s.Hundredths = detection.Hundredths;
+    takeReading(s, detection);
     m_strays.append(s);
     out.added = true;
     out.index = int(m_strays.size()) - 1;
@@ -492,12 +515,7 @@ DetectionOutcome RaceState::ProcessDetection(const Detection &detection)
         return out;
     }
     e.Arrived = true;
-    e.UnitNo = detection.UnitNo;
-    e.AntennaNo = detection.AntennaNo;
-    e.Hour = detection.Hour;
-    e.Minute = detection.Minute;
-    e.Second = detection.Second;
-    e.Hundredths = detection.Hundredths;
+    takeReading(e, detection);
     m_arrivals.append(e);
     m_arrivalsChanged = true;
     out.kind = DetectionOutcome::Arrival;
@@ -571,35 +589,15 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
         query.setForwardOnly(true);
         if (!query.exec(selectMarked))
             return fail(sqlError(what, query.lastError()));
-        const QSqlRecord rec = query.record();
-        const int cNaam = rec.indexOf(QStringLiteral("Naam"));
-        const int cVoornaam = rec.indexOf(QStringLiteral("Voornaam"));
-        const int cDuif = rec.indexOf(QStringLiteral("IDDuif"));
-        const int cELCode = rec.indexOf(QStringLiteral("ELCode"));
-        const int cHok = rec.indexOf(QStringLiteral("IDHok"));
-        const int cStatus = rec.indexOf(QStringLiteral("IDStatus"));
-        const int cRing = rec.indexOf(QStringLiteral("Ringcompleet"));
+        const PigeonColumns columns(query.record());
         const QString listDate = padField(dateText(now), ListDateWidth);
         const QString listTime = padField(timeText(now), ListTimeWidth);
         while (query.next()) {
-            const QString code = Nz(query.value(cELCode), {});
-            if (code.trimmed().isEmpty()) {
+            if (Nz(query.value(columns.ELCode), {}).trimmed().isEmpty()) {
                 ++result.markedWithoutBand;
                 continue;
             }
-            PigeonEntry e;
-            e.Arrived = false;
-            e.IDDuif = query.value(cDuif).toInt();
-            e.IDHok = query.value(cHok).toInt();
-            e.IDStatus = query.value(cStatus).toInt();
-            e.OwnerName =
-                padField(ownerName(query.value(cNaam), query.value(cVoornaam)), OwnerNameWidth);
-            e.ELCode = padField(code, ELCodeWidth);
-            e.Ringcompleet = padField(Nz(query.value(cRing), {}), RingcompleetWidth);
-            e.AntennaNo = -1;
-            e.UnitNo = -1;
-            e.ListDate = listDate;
-            e.ListTime = listTime;
+            PigeonEntry e = pigeonFromRow(query, columns, listDate, listTime);
             e.Hour = e.Minute = e.Second = e.Hundredths = -1;
             list.append(e);
         }
