@@ -10,6 +10,7 @@
 #include <QtEndian>
 
 #include <bit>
+#include <optional>
 
 namespace zpv {
 
@@ -491,39 +492,37 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
     if (release.BasketFile.isEmpty())
         return lists;
 
-    auto damagedWarning = [&](const QString &fileName, qint32 storedCount, qsizetype read) {
-        return QStringLiteral("%1 is damaged: it should hold %2 pigeons, %3 could be read")
-            .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName)))
-            .arg(storedCount)
-            .arg(read);
+    // Nothing for a missing file or one that cannot be read (reported); a
+    // damaged file is reported and read as far as whole records go.
+    auto readList = [&](const QString &fileName) -> std::optional<PigeonList> {
+        ListReadResult<PigeonList> read = readPigeonFile(releaseFolder, fileName);
+        if (!read.existed)
+            return std::nullopt;
+        if (!read.status) {
+            lists.warnings << read.status.error;
+            return std::nullopt;
+        }
+        if (read.damaged)
+            lists.warnings
+                << QStringLiteral("%1 is damaged: it should hold %2 pigeons, %3 could be read")
+                       .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName)))
+                       .arg(read.storedCount)
+                       .arg(read.list.size() - 1);
+        return std::move(read.list);
     };
 
-    ListReadResult<PigeonList> basket = readPigeonFile(releaseFolder, release.BasketFile);
-    if (!basket.existed)
+    std::optional<PigeonList> basket = readList(release.BasketFile);
+    if (!basket)
         return lists;
-    if (!basket.status) {
-        lists.warnings << basket.status.error;
-        return lists;
-    }
-    if (basket.damaged)
-        lists.warnings << damagedWarning(release.BasketFile, basket.storedCount,
-                                         basket.list.size() - 1);
-    lists.pigeons = std::move(basket.list);
+    lists.pigeons = std::move(*basket);
     SortPigeonList(lists.pigeons);
 
     if (release.ArrivalFile.isEmpty())
         return lists;
-    ListReadResult<PigeonList> arrivals = readPigeonFile(releaseFolder, release.ArrivalFile);
-    if (!arrivals.existed)
+    std::optional<PigeonList> arrivals = readList(release.ArrivalFile);
+    if (!arrivals)
         return lists;
-    if (!arrivals.status) {
-        lists.warnings << arrivals.status.error;
-        return lists;
-    }
-    if (arrivals.damaged)
-        lists.warnings << damagedWarning(release.ArrivalFile, arrivals.storedCount,
-                                         arrivals.list.size() - 1);
-    lists.arrivals = std::move(arrivals.list);
+    lists.arrivals = std::move(*arrivals);
     for (qsizetype a = 1; a < lists.arrivals.size(); ++a) {
         const PigeonEntry &arrival = lists.arrivals.at(a);
         const int i = FindPigeon(lists.pigeons, arrival.ELCode);
