@@ -184,6 +184,7 @@ void frmMenu::buildLayout()
         QFontMetrics(valueFont).horizontalAdvance(QStringLiteral("UPDATING")) + 2);
     setTextColor(m_lblStatusOnline, Red);
     auto *online = new QHBoxLayout;
+    online->setSpacing(0); // the caption ends in a blank
     online->addWidget(m_lblOnline);
     online->addWidget(m_lblStatusOnline);
     online->addStretch(1);
@@ -330,6 +331,12 @@ void frmMenu::setupGridView(QTableView *view, GridModel *model, int codeColumn)
     if (codeColumn > 0)
         view->setColumnWidth(codeColumn,
                              std::max(view->columnWidth(codeColumn), bandCodeWidth(gridFont)));
+    // The last column takes what room is left; given its full width it would
+    // never shrink, and a few pixels short of it a scroll bar would appear.
+    const int last = int(widths.size()) - 1;
+    const QString heading = model->headerData(last, Qt::Horizontal).toString();
+    view->setColumnWidth(last, std::min(view->columnWidth(last),
+                                        QFontMetrics(gridFont).horizontalAdvance(heading) + 12));
     view->horizontalHeader()->setStretchLastSection(true);
 }
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
@@ -258,6 +259,11 @@ void tst_FrmMenu::gridLayout()
             }
         }
     }
+    // On a 1366-pixel screen every grid fits its columns without a scroll bar.
+    QCoreApplication::processEvents();
+    for (const Expect &e : grids)
+        QVERIFY2(!e.grid->horizontalScrollBar()->isVisible(), qPrintable(e.grid->objectName()));
+
     // Loft grid: 64 rows, "NO ANTENNA" for every unused antenna entry.
     auto *loft = m_menu->loftModel();
     QCOMPARE(loft->rowCount(), 64);
