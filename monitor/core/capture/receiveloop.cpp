@@ -125,19 +125,18 @@ void ReceiveLoop::runTurn()
     const qint64 waiting = m_port.isOpen() ? m_port.bytesAvailable() : 0;
     reportBytesWaiting(waiting);
 
-    if (waiting > 0) {
-        // Every waiting character in one turn: the same frames, in the same
-        // order, as one character per turn.
-        // readAll, not read(waiting): only a read that asks for more than
-        // the buffer holds lets the port refill a buffer that was full.
+    if (waiting > 0 || m_finder.frameWaiting()) {
         m_lastAntenna = -1;
-        feed(m_port.readAll());
-        if (m_lastAntenna >= 0)
-            emit frameTaken(m_lastAntenna);
-        reportQueuePosition();
-    } else if (m_finder.frameWaiting()) {
-        m_lastAntenna = -1;
-        takeFrame();
+        if (waiting > 0) {
+            // Every waiting character in one turn: the same frames, in the
+            // same order, as one character per turn.
+            // readAll, not read(waiting): only a read that asks for more
+            // than the buffer holds lets the port refill a buffer that was
+            // full.
+            feed(m_port.readAll());
+        } else {
+            acceptFrame(m_finder.take());
+        }
         if (m_lastAntenna >= 0)
             emit frameTaken(m_lastAntenna);
         reportQueuePosition();
@@ -175,11 +174,6 @@ void ReceiveLoop::feed(const QByteArray &bytes)
         if (m_finder.putChar(static_cast<quint8>(c), frame))
             acceptFrame(frame);
     }
-}
-
-void ReceiveLoop::takeFrame()
-{
-    acceptFrame(m_finder.take());
 }
 
 void ReceiveLoop::acceptFrame(const RawFrame &frame)

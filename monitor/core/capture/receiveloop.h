@@ -105,7 +105,6 @@ private:
     void turn();
     void runTurn();
     void feed(const QByteArray &bytes);
-    void takeFrame();
     void acceptFrame(const RawFrame &frame);
     void processOldest();
     bool charactersWaiting();
