@@ -317,6 +317,9 @@ void frmMenu::setupGridView(QTableView *view, GridModel *model, int codeColumn)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setWordWrap(false);
     view->setCornerButtonEnabled(false);
+    // Rows are read, never edited: Tab leaves the grid for the next control
+    // instead of walking its cells, so the buttons stay within reach.
+    view->setTabKeyNavigation(false);
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->horizontalHeader()->setMinimumSectionSize(0);

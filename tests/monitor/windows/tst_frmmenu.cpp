@@ -109,6 +109,7 @@ private slots:
     void filters_data();
     void filters();
     void focusHighlight();
+    void tabLeavesTheGrids();
     void officialFlightsLeaveBothReleasesFiles();
     void resultProcessingWithoutBasketChangesNothing();
     void resultProcessingWritesArrivals();
@@ -726,6 +727,17 @@ void tst_FrmMenu::focusHighlight()
     m_menu->grdDuiven()->setFocus();
     QTRY_VERIFY(m_menu->grdDuiven()->hasFocus());
     QVERIFY(frmMenu::highlightShown(m_menu->grdDuiven()));
+}
+
+void tst_FrmMenu::tabLeavesTheGrids()
+{
+    for (QTableView *grid :
+         {m_menu->grdDuiven(), m_menu->grdAankomst(), m_menu->grdVreemd(), m_menu->grdHok()}) {
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY2(!grid->hasFocus(), qPrintable(grid->objectName()));
+    }
 }
 
 void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
