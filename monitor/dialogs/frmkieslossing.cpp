@@ -173,6 +173,13 @@ bool frmKiesLossing::eventFilter(QObject *watched, QEvent *event)
             chooseRelease();
             return true;
         }
+        // The list outlines its first file on getting the focus without
+        // selecting it: the first arrow key selects that file, not the next.
+        QListWidgetItem *outlined = m_lstLossing->currentItem();
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && outlined && !selectedFile()) {
+            outlined->setSelected(true);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

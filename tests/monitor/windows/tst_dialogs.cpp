@@ -37,6 +37,8 @@ private slots:
     void chooserTrainingButton();
     void chooserPreviewAndUpdate();
     void chooserLeavesStateOnExit();
+    void chooserFirstArrowSelectsTheOutlinedFile_data();
+    void chooserFirstArrowSelectsTheOutlinedFile();
     void chooserEnterOnTheList_data();
     void chooserEnterOnTheList();
     void parametersUpdateWritesReleaseFile();
@@ -320,6 +322,47 @@ void tst_Dialogs::chooserEnterOnTheList()
     QCOMPARE(closedByKey, taken);
     QCOMPARE(state->dialog.DialogCancelled, !taken);
     QCOMPARE(state->dialog.DialogChoice, taken ? 0 : 7);
+}
+
+void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Down") << int(Qt::Key_Down);
+    QTest::newRow("Up") << int(Qt::Key_Up);
+}
+
+void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
+{
+    QFETCH(int, key);
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    for (const char *name : {"RACE1", "RACE2"}) {
+        ReleaseInfo race;
+        race.PlaceName = QString::fromLatin1(name);
+        race.BasketFile = race.PlaceName + ".BIN";
+        race.ArrivalFile = race.PlaceName + ".AAN";
+        QVERIFY(WriteRelease(demo.folder(), race));
+    }
+    auto state = demo.startState();
+    QVERIFY(state);
+    QStringList selected;
+    bool okEnabled = false;
+    ModalScript script;
+    script.expect("frmKiesLossing", [&](QDialog *d) {
+        auto *chooser = static_cast<frmKiesLossing *>(d);
+        // As the list stands once it has the focus: its middle file outlined, none selected.
+        chooser->lstLossing()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
+        for (QListWidgetItem *item : chooser->lstLossing()->selectedItems())
+            selected << item->text();
+        okEnabled = chooser->cmdOk()->isEnabled();
+        QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+    });
+    frmKiesLossing chooser(*state);
+    chooser.exec();
+    QVERIFY(script.done());
+    QCOMPARE(selected, QStringList{"RACE2.LOS"});
+    QVERIFY(okEnabled);
 }
 
 void tst_Dialogs::chooserLeavesStateOnExit()
