@@ -20,10 +20,21 @@ zpv::RawPtyPair zpv::openRawPty()
     // Bytes written before the reader opens the device would otherwise go
     // through the line discipline.
     termios raw{};
-    tcgetattr(pair.master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(pair.master, TCSANOW, &raw);
-    fcntl(pair.master, F_SETFL, fcntl(pair.master, F_GETFL) | O_NONBLOCK);
+    bool ready = tcgetattr(pair.master, &raw) == 0;
+    if (ready) {
+        cfmakeraw(&raw);
+        ready = tcsetattr(pair.master, TCSANOW, &raw) == 0;
+    }
+    const int flags = ready ? fcntl(pair.master, F_GETFL) : -1;
+    ready = flags >= 0 && fcntl(pair.master, F_SETFL, flags | O_NONBLOCK) == 0;
+    if (!ready) {
+        // A cooked line would change the bytes without a word.
+        pair.error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(pair.master);
+        ::close(pair.slave);
+        pair.master = pair.slave = -1;
+        return pair;
+    }
     pair.slavePath = QString::fromLocal8Bit(name);
     return pair;
 }
