@@ -1,5 +1,6 @@
 #include "monitorapp.h"
 
+#include "currentrelease.h"
 #include "frmmenu.h"
 #include "frmmessage.h"
 #include "mdiback.h"
@@ -34,6 +35,12 @@ bool MonitorApp::start(const MonitorOptions &options)
                     QStringLiteral("The monitor cannot start:\n\n%1").arg(m_error));
         return false;
     }
+    // A monitor restarted during a race goes back to that race's release.
+    QString unreadable;
+    if (std::optional<ReleaseInfo> resumed = rememberedRelease(startup.data->rootPath, &unreadable))
+        startup.data->currentRelease = std::move(*resumed);
+    else if (!unreadable.isEmpty())
+        startup.data->warnings << unreadable;
     m_state = std::make_unique<RaceState>(std::move(*startup.data));
     m_frame = std::make_unique<mdiBack>(*m_state);
     frmMenu *menu = m_frame->menu();

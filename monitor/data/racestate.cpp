@@ -1,5 +1,6 @@
 #include "racestate.h"
 
+#include "currentrelease.h"
 #include "general.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
@@ -240,6 +241,8 @@ void RaceState::setRelease(const ReleaseInfo &release)
 {
     m_release = release;
     m_filesErased = false;
+    // A restart takes this release up again instead of the training flight.
+    rememberReleaseFile(releaseFileName(release));
     emit releaseChanged();
 }
 

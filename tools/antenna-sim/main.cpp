@@ -1,6 +1,7 @@
 // antenna-sim: plays an antenna unit on a serial line, for trying the
 // monitor without antennas and for tests and benchmarks.
 
+#include "currentrelease.h"
 #include "racedatabase.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
@@ -82,6 +83,20 @@ std::optional<QList<QByteArray>> basketCodes(const QString &root, const QString 
     return codes;
 }
 
+// The basket to play: the one named, else that of the release the monitor
+// works on, else the training flight's.
+QString raceBasket(const QCommandLineParser &parser, const QCommandLineOption &option,
+                   const QString &root)
+{
+    if (parser.isSet(option))
+        return parser.value(option);
+    if (const std::optional<zpv::ReleaseInfo> current = zpv::rememberedRelease(root)) {
+        if (QFileInfo::exists(zpv::resolvePath(zpv::releaseFolder(root), current->BasketFile)))
+            return current->BasketFile;
+    }
+    return parser.value(option);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -105,7 +120,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption basketOption(
         QStringLiteral("basket"),
         QStringLiteral("Basket file: a path, or a name in the release folder (default "
-                       "training.BIN)."),
+                       "the basket of the release the monitor works on, else training.BIN)."),
         QStringLiteral("FILE"), QStringLiteral("training.BIN"));
     const QCommandLineOption arrivalsOption(QStringLiteral("arrivals"),
                                             QStringLiteral("Race: pigeons that arrive (40)."),
@@ -230,7 +245,7 @@ int main(int argc, char *argv[])
         }
         plan = planNoise(parser.value(noiseOption).toInt(), codes, antennas, start, quint32(seed));
     } else {
-        const auto codes = basketCodes(root, parser.value(basketOption), &error);
+        const auto codes = basketCodes(root, raceBasket(parser, basketOption, root), &error);
         if (!codes)
             return fail(1, error);
         RaceOptions options;

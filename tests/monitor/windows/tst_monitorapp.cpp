@@ -5,6 +5,7 @@
 #include "mdiback.h"
 #include "monitorapp.h"
 #include "monitoroptions.h"
+#include "racestate.h"
 #include "receiveloop.h"
 #include "windowfixture.h"
 
@@ -29,6 +30,7 @@ private slots:
     void startupFailureNamesTheFault_data();
     void startupFailureNamesTheFault();
     void autostartWithPortOverride();
+    void restartTakesUpTheReleaseItWasTiming();
     void helpOfTheProgram();
     void idleMonitorUsesNoCpu();
     void quitSignalSavesListsWithoutAsking_data();
@@ -158,6 +160,31 @@ void tst_MonitorApp::autostartWithPortOverride()
     // The frame fills the work area.
     QCOMPARE(app.frame()->WorkArea()[2], float(app.frame()->width() * 15));
     QCOMPARE(app.frame()->WorkArea()[3], float(app.frame()->height() * 15));
+}
+
+void tst_MonitorApp::restartTakesUpTheReleaseItWasTiming()
+{
+    fixture::DemoRoot demo(10);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    {
+        // An earlier run basketed a race.
+        std::unique_ptr<RaceState> earlier = demo.startState();
+        QVERIFY(earlier);
+        QVERIFY(earlier->basket(BasketOption::AllPigeons).ok);
+    }
+    MonitorOptions options;
+    options.root = demo.root;
+    {
+        MonitorApp app;
+        QVERIFY(app.start(options));
+        QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("BASKET.BIN"));
+        QCOMPARE(app.state()->PigeonList(), demo.pigeonFile("BASKET.BIN"));
+    }
+    // Once that release's file is gone, the training flight as before.
+    QVERIFY(QFile::remove(demo.file("BASKET.LOS")));
+    MonitorApp app;
+    QVERIFY(app.start(options));
+    QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("training.BIN"));
 }
 
 void tst_MonitorApp::helpOfTheProgram()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "racetypes.h"
+
+#include <QString>
+
+#include <optional>
+
+// The release the monitor works on is remembered across restarts, so that a
+// monitor restarted during a race (with --autostart) goes back to timing that
+// race rather than the training flight.
+
+namespace zpv {
+
+// Key of section "Monitor" holding the release file name, e.g. "BASKET.LOS".
+inline constexpr auto CurrentReleaseKey = "Release";
+
+void rememberReleaseFile(const QString &fileName);
+QString rememberedReleaseFile();
+
+// The remembered release when its file exists in the release folder of
+// `root` and reads whole. A file that exists but cannot be read gives nullopt
+// with `warning` naming the fault; no remembered release, or one whose file is
+// gone, gives nullopt and no warning.
+std::optional<ReleaseInfo> rememberedRelease(const QString &root, QString *warning = nullptr);
+
+} // namespace zpv

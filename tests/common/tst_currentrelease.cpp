@@ -1,0 +1,70 @@
+#include "currentrelease.h"
+#include "releasefiles.h"
+#include "rootfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The release the monitor works on survives a restart: what is remembered,
+// and when a remembered release is not taken up.
+class tst_CurrentRelease : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rememberedReleaseIsReadFromTheRoot_data();
+    void rememberedReleaseIsReadFromTheRoot();
+};
+
+void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QByteArray>("fileBytes"); // empty: no file
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("warned");
+
+    zpv::ReleaseInfo race = zpv::blankRelease();
+    race.PlaceName = "Noyon";
+    race.BasketFile = "BASKET.BIN";
+    race.ArrivalFile = "BASKET.AAN";
+    const QByteArray whole = zpv::encodeRelease(race);
+
+    QTest::newRow("whole file") << "BASKET.LOS" << whole << true << false;
+    QTest::newRow("other case") << "basket.los" << whole << true << false;
+    QTest::newRow("file gone") << "BASKET.LOS" << QByteArray() << false << false;
+    QTest::newRow("truncated file") << "BASKET.LOS" << whole.left(7) << false << true;
+    QTest::newRow("outside the folder") << "../BASKET.LOS" << whole << false << true;
+}
+
+void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(bool, taken);
+    QFETCH(bool, warned);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath("LOSSING"));
+    if (!fileBytes.isEmpty()) {
+        QFile file(root.path() + "/LOSSING/BASKET.LOS");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileBytes);
+        // A copy one level up, where a name leaving the folder would land.
+        QFile::copy(file.fileName(), root.path() + "/BASKET.LOS");
+    }
+    zpv::rememberReleaseFile(remembered);
+    QCOMPARE(zpv::rememberedReleaseFile(), remembered);
+
+    QString warning;
+    const std::optional<zpv::ReleaseInfo> release = zpv::rememberedRelease(root.path(), &warning);
+    QCOMPARE(release.has_value(), taken);
+    QCOMPARE(!warning.isEmpty(), warned);
+    if (taken)
+        QCOMPARE(release->PlaceName, QString("Noyon"));
+}
+
+QTEST_GUILESS_MAIN(tst_CurrentRelease)
+#include "tst_currentrelease.moc"
