@@ -467,8 +467,7 @@ OpResult RaceState::processPigeonList(const ProgressCallback &progress)
     const QString basket = m_release.BasketFile;
     if (basket.isEmpty() || !QFileInfo::exists(resolvePath(releaseFolder(), basket))) {
         return OpResult::failure(
-            QStringLiteral("The release %1 %2 has no basket file: the pigeon list was not "
-                           "processed and nothing was changed.")
+            QStringLiteral("The release %1 %2 has no basket file, so nothing was changed.")
                 .arg(m_release.PlaceName, m_release.Datum));
     }
     OpResult result = reloadReleaseLists();
