@@ -6,6 +6,7 @@
 #include "rootfolder.h"
 #include "text8bit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
@@ -171,11 +172,31 @@ ProgressStep PercentTracker::step(int value, int maximum)
     s.value = value;
     s.maximum = maximum;
     if (maximum > 0) {
-        s.percent = int(qint64(value) * 100 / maximum);
+        s.percent = m_rounding == Nearest
+                        ? int((qint64(value) * 200 + maximum) / (qint64(maximum) * 2))
+                        : int(qint64(value) * 100 / maximum);
         s.percentChanged = s.percent != m_last;
         m_last = s.percent;
     }
     return s;
+}
+
+int prizeCount(int participants)
+{
+    if (participants <= 0)
+        return 0;
+    return participants / 4 + (participants % 4 == 0 ? 0 : 1);
+}
+
+double raceCoefficient(int place, int participants)
+{
+    if (participants <= 0 || place <= 0)
+        return 0;
+    // In whole ten-thousandths, so halves round up exactly, with no binary
+    // fraction in between.
+    const qint64 scaled = qint64(place) * 1000000;
+    const qint64 rounded = (2 * scaled + participants) / (2 * qint64(participants));
+    return double(rounded) / 10000.0;
 }
 
 // --------------------------------------------------------------- RaceState
@@ -653,6 +674,139 @@ OpResult RaceState::eraseRace()
         replaceLists({}, {});
         m_filesErased = true;
     }
+    return result;
+}
+
+// ------------------------------------------------------------- race result
+
+RaceResult RaceState::MakeRace(const QString &arrivalFileName, const ProgressCallback &progress)
+{
+    static const QString insertRace = QStringLiteral(
+        "INSERT INTO Wedstrijd (IDWedstrijd, IDLocation, deelnemers, training, LosTijd, Datum, "
+        "IDKategorie, IDregio, IDFormule) VALUES (?, ?, ?, 0, ?, ?, 1, 1, 0)");
+    static const QString insertDetail = QStringLiteral(
+        "INSERT INTO WedstrijdDetail (IDWedstrijdDetail, IDWedstrijd, IDDuif, Plaats, ZPVPlaats, "
+        "aankomst, Honderdsten, Coefficient, ZPVPunten, Reserve) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+    RaceResult result;
+    auto fail = [&result](const QString &message) {
+        result.ok = false;
+        result.error = message;
+        result.raceId = 0;
+        result.classified = 0;
+        return result;
+    };
+    const QString nothing = QStringLiteral("No race was made.");
+    const QString folder = releaseFolder();
+    const QString basketFileName = replaceLastThree(arrivalFileName, QStringLiteral("BIN"));
+    if (basketFileName.isEmpty())
+        return fail(QStringLiteral("The release %1 %2 has no arrival file name. %3")
+                        .arg(m_release.PlaceName, m_release.Datum, nothing));
+
+    // Both files are read whole first: a fault in either writes nothing.
+    auto readFile = [&](const QString &name, const QString &kind,
+                        QString *error) -> std::optional<zpv::PigeonList> {
+        ListReadResult<zpv::PigeonList> read = readPigeonFile(folder, name);
+        if (!read.existed) {
+            *error = QStringLiteral("The release %1 %2 has no %3 (%4). %5")
+                         .arg(m_release.PlaceName, m_release.Datum, kind, name, nothing);
+            return std::nullopt;
+        }
+        if (!read.status) {
+            *error = read.status.error + QLatin1Char(' ') + nothing;
+            return std::nullopt;
+        }
+        if (read.damaged) {
+            *error =
+                QStringLiteral("%1 is damaged: it should hold %2 pigeons, %3 could be read. %4")
+                    .arg(QDir::toNativeSeparators(resolvePath(folder, name)))
+                    .arg(read.storedCount)
+                    .arg(read.list.size() - 1)
+                    .arg(nothing);
+            return std::nullopt;
+        }
+        return std::move(read.list);
+    };
+    QString error;
+    const std::optional<zpv::PigeonList> basket =
+        readFile(basketFileName, QStringLiteral("basket file"), &error);
+    if (!basket)
+        return fail(error);
+    const std::optional<zpv::PigeonList> arrivals =
+        readFile(arrivalFileName, QStringLiteral("arrival file"), &error);
+    if (!arrivals)
+        return fail(error);
+
+    const int participants = int(basket->size()) - 1;
+    const int m = int(arrivals->size()) - 1;
+    if (participants == 0 && m > 0)
+        return fail(QStringLiteral("The basket file %1 lists no pigeons while %2 pigeons arrived, "
+                                   "so no coefficient can be computed. %3")
+                        .arg(basketFileName)
+                        .arg(m)
+                        .arg(nothing));
+    result.participants = participants;
+    result.prizeCount = prizeCount(participants);
+
+    const QString what =
+        QStringLiteral("The race could not be written to the database; nothing was stored");
+    TransactionGuard transaction(m_db);
+    if (!transaction.begin())
+        return fail(sqlError(what, m_db.lastError()));
+
+    const std::optional<qint32> raceId = NextId(m_db, QStringLiteral("Wedstrijd"), &error);
+    if (!raceId)
+        return fail(QStringLiteral("%1: %2").arg(what, error));
+    QSqlQuery query(m_db);
+    if (!query.prepare(insertRace))
+        return fail(sqlError(what, query.lastError()));
+    query.addBindValue(*raceId);
+    query.addBindValue(m_release.IDLocation);
+    query.addBindValue(participants);
+    query.addBindValue(m_release.LosTijd);
+    query.addBindValue(m_release.Datum);
+    if (!query.exec())
+        return fail(sqlError(what, query.lastError()));
+    if (!query.prepare(insertDetail))
+        return fail(sqlError(what, query.lastError()));
+
+    if (progress)
+        progress(ProgressStep{0, m, 0, false});
+    PercentTracker percent(PercentTracker::Nearest);
+    const auto twoDigits = [](int v) {
+        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    };
+    for (int place = 1; place <= m; ++place) {
+        if (progress)
+            progress(percent.step(place, m));
+        const PigeonEntry &e = arrivals->at(place);
+        // Each key is the next one after the rows this transaction wrote.
+        const std::optional<qint32> detailId =
+            NextId(m_db, QStringLiteral("WedstrijdDetail"), &error);
+        if (!detailId)
+            return fail(QStringLiteral("%1: %2").arg(what, error));
+        const double coefficient = raceCoefficient(place, participants);
+        query.addBindValue(*detailId);
+        query.addBindValue(*raceId);
+        query.addBindValue(e.IDDuif);
+        query.addBindValue(place);
+        query.addBindValue(place);
+        query.addBindValue(twoDigits(e.Hour) + QLatin1Char(':') + twoDigits(e.Minute) +
+                           QLatin1Char(':') + twoDigits(e.Second));
+        query.addBindValue(int(e.Hundredths));
+        query.addBindValue(coefficient);
+        query.addBindValue(place > result.prizeCount ? 0.0 : coefficient);
+        // Reserve pigeons are classified like the others, marked.
+        query.addBindValue(e.IDStatus == 1 ? 0 : 1);
+        if (!query.exec())
+            return fail(sqlError(what, query.lastError()));
+    }
+    query.finish();
+    if (!transaction.commit())
+        return fail(sqlError(what, m_db.lastError()));
+    result.raceId = *raceId;
+    result.classified = m;
     return result;
 }
 

@@ -124,13 +124,38 @@ using ProgressCallback = std::function<void(const ProgressStep &)>;
 class PercentTracker
 {
 public:
+    enum Rounding
+    {
+        Down,    // value * 100 / maximum, the fraction dropped
+        Nearest, // to the nearest whole number, halves up
+    };
+    explicit PercentTracker(Rounding rounding = Down) : m_rounding(rounding) {}
     ProgressStep step(int value, int maximum);
 
 private:
+    Rounding m_rounding;
     int m_last = -1;
 };
 
 inline constexpr auto UpdateStatusComment = "Update status for the pigeons in the release ...";
+inline constexpr auto MakeRaceComment = "Make race entry for selected release ...";
+
+// Outcome of making the race result.
+struct RaceResult : OpResult
+{
+    qint32 raceId = 0;    // IDWedstrijd of the new race
+    int participants = 0; // the basket file's count
+    int prizeCount = 0;   // places that get points
+    int classified = 0;   // WedstrijdDetail rows written
+};
+
+// Prize places of a race: a quarter of the participants, taken up to the
+// next whole number.
+int prizeCount(int participants);
+// place * 100 / participants rounded to four decimals, halves up; 0 when
+// there are no participants. Stored as this number (its 32-bit float is the
+// club's Single), so readers see 33.3333 rather than 33.33330154.
+double raceCoefficient(int place, int participants);
 
 // Release parameters edited in the parameters dialog.
 struct ReleaseParameters
@@ -227,6 +252,14 @@ public:
     // Deletes basket.bin/.aan/.vre and training.bin/.aan/.vre when present;
     // release files and journals stay.
     OpResult eraseRace();
+
+    // --- Race result ---
+    // Makes the race of CurrentRelease from `arrivalFileName` and the basket
+    // file of the same name ending in "BIN": one Wedstrijd row and one
+    // WedstrijdDetail row per arrival in file order, in one transaction.
+    // A missing or damaged file, or arrivals without participants, writes
+    // nothing. Every run adds a new race.
+    RaceResult MakeRace(const QString &arrivalFileName, const ProgressCallback &progress = {});
 
 signals:
     // PigeonList and ArrivalList are about to be / have been replaced as a
