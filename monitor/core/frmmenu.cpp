@@ -672,18 +672,19 @@ void frmMenu::cmdResultProcessing()
         return;
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const OpResult result =
-        m_state.processPigeonList([this](const ProgressStep &step) { showProgress(step); });
+    const OpResult result = m_state.processPigeonList([this](const ProgressStep &step) {
+        showProgress(step, QString::fromLatin1(UpdateStatusComment));
+    });
     hideProgress();
     QApplication::restoreOverrideCursor();
     afterReleaseTaken();
     showResult(result, QStringLiteral("The pigeon list was not processed."));
 }
 
-void frmMenu::showProgress(const ProgressStep &step)
+void frmMenu::showProgress(const ProgressStep &step, const QString &comment)
 {
     if (m_panProgress->isHidden()) {
-        m_lblComment->setText(QString::fromLatin1(UpdateStatusComment));
+        m_lblComment->setText(comment);
         m_lblPercent->clear();
         m_panProgress->show();
     }
@@ -768,9 +769,22 @@ void frmMenu::cmdOfficialFlights()
     if (!AskYesNo(this, m_state.dialog,
                   QStringLiteral("Do you want to make the race of the release ?")))
         return;
+    repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const RaceResult result =
+        m_state.MakeRace(m_state.CurrentRelease().ArrivalFile, [this](const ProgressStep &step) {
+            showProgress(step, QString::fromLatin1(MakeRaceComment));
+        });
+    hideProgress();
+    QApplication::restoreOverrideCursor();
+    if (!result) {
+        showResult(result, QStringLiteral("The race result was not made."));
+        return;
+    }
     showMessage(this, m_state.dialog,
-                QStringLiteral("Making the race result is not available yet in this version: "
-                               "nothing was written."));
+                QStringLiteral("The race of %1 %2 was made: %3 pigeons classified.")
+                    .arg(m_state.CurrentRelease().PlaceName, m_state.CurrentRelease().Datum)
+                    .arg(result.classified));
 }
 
 void frmMenu::cmdUpdateInternet()

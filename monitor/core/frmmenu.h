@@ -133,7 +133,7 @@ private:
     void afterReleaseTaken();
     bool chooseRelease();
     void setHighlight(QTableView *grid, bool shown);
-    void showProgress(const ProgressStep &step);
+    void showProgress(const ProgressStep &step, const QString &comment);
     void hideProgress();
 
     void cmdStart();

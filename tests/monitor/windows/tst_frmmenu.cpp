@@ -111,6 +111,7 @@ private slots:
     void focusHighlight();
     void tabLeavesTheGrids();
     void officialFlightsLeaveBothReleasesFiles();
+    void officialFlightsMakeTheChosenRace();
     void resultProcessingWithoutBasketChangesNothing();
     void resultProcessingWritesArrivals();
     void loadPigeonsWithoutClockLoader();
@@ -120,6 +121,7 @@ private slots:
 private:
     void startMenu();
     int activePigeonsWithAnyBand();
+    int raceCount();
 
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
@@ -161,6 +163,14 @@ int tst_FrmMenu::activePigeonsWithAnyBand()
                        "Klanten ON Klanten.IDklant = Duiven.IDEigenaar WHERE Status.Actief = 1"));
         QVERIFY(query.next());
     }();
+    return query.value(0).toInt();
+}
+
+int tst_FrmMenu::raceCount()
+{
+    QSqlQuery query(m_state->database());
+    if (!query.exec("SELECT COUNT(*) FROM Wedstrijd") || !query.next())
+        return -1;
     return query.value(0).toInt();
 }
 
@@ -756,6 +766,7 @@ void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
     for (const QString &f : files)
         before[f] = m_demo->bytes(f);
     QVERIFY(!m_demo->exists("BASKET.AAN"));
+    const int racesBefore = raceCount();
 
     QString said;
     ModalScript script;
@@ -767,7 +778,9 @@ void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
         });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
     QVERIFY(script.done());
-    QVERIFY(said.contains("not available yet"));
+    // BASKET has no arrival file: no race is made, and the message says why.
+    QVERIFY2(said.contains("no arrival file"), qPrintable(said));
+    QCOMPARE(raceCount(), racesBefore);
     QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("BASKET.BIN"));
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 0); // the lists followed
 
@@ -776,6 +789,68 @@ void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
         QVERIFY2(m_demo->bytes(f) == before[f], qPrintable(f));
     // The race's empty arrival list is all that was written for it.
     QCOMPARE(int(m_demo->pigeonFile("BASKET.AAN").size()), 1);
+}
+
+void tst_FrmMenu::officialFlightsMakeTheChosenRace()
+{
+    // A basketed race with two arrivals; then the training flight is current.
+    QVERIFY(m_state->basket(BasketOption::AllPigeons));
+    const PigeonList basket = m_state->PigeonList();
+    const int participants = int(basket.size()) - 1;
+    QVERIFY(participants >= 4);
+    m_state->ProcessDetection(detection(band(basket[3]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection(band(basket[1]), 1, 1, 9, 31, 7));
+    QVERIFY(m_state->saveLists());
+    const QString datum = m_state->CurrentRelease().Datum;
+    QVERIFY(m_state->takeUpReleaseFile("training.LOS"));
+    m_menu->SetupArrivalGrids();
+    m_menu->RefreshGrids(true);
+    QSqlQuery query(m_state->database());
+    QVERIFY(query.exec("SELECT COALESCE(MAX(IDWedstrijd), 0) FROM Wedstrijd"));
+    QVERIFY(query.next());
+    const int raceId = query.value(0).toInt() + 1;
+
+    QString question;
+    QString said;
+    ModalScript script;
+    script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "BASKET.LOS"); })
+        .expect("frmJaNee",
+                [&](QDialog *d) {
+                    question = d->findChild<QLabel *>("lblMessage")->text();
+                    answer(d, 'y');
+                })
+        .expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QVERIFY2(script.done(),
+             qPrintable(script.seen().join(',') + " / " + script.unexpectedTexts().join(',')));
+    QCOMPARE(question, QStringLiteral("Do you want to make the race of the release ?"));
+    QCOMPARE(said,
+             QStringLiteral("The race of BASKET %1 was made: 2 pigeons classified.").arg(datum));
+    QVERIFY(m_menu->panProgress()->isHidden());
+    QCOMPARE(m_menu->lblPercent()->text(), QStringLiteral("100%"));
+    QCOMPARE(m_menu->arrivalModel()->rowCount(), 2); // the lists follow the chosen release
+
+    QVERIFY(query.exec("SELECT Datum, deelnemers, training FROM Wedstrijd WHERE IDWedstrijd = " +
+                       QString::number(raceId)));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), datum);
+    QCOMPARE(query.value(1).toInt(), participants);
+    QCOMPARE(query.value(2).toInt(), 0);
+    QVERIFY(query.exec("SELECT IDDuif, Plaats, aankomst, Honderdsten FROM WedstrijdDetail "
+                       "WHERE IDWedstrijd = " +
+                       QString::number(raceId) + " ORDER BY Plaats"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), basket[3].IDDuif);
+    QCOMPARE(query.value(1).toInt(), 1);
+    QCOMPARE(query.value(2).toString(), QStringLiteral("09:30:00"));
+    QCOMPARE(query.value(3).toInt(), 50);
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), basket[1].IDDuif);
+    QCOMPARE(query.value(2).toString(), QStringLiteral("09:31:07"));
+    QVERIFY(!query.next());
 }
 
 void tst_FrmMenu::resultProcessingWithoutBasketChangesNothing()
