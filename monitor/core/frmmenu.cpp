@@ -778,7 +778,8 @@ void frmMenu::cmdOfficialFlights()
     hideProgress();
     QApplication::restoreOverrideCursor();
     if (!result) {
-        showResult(result, QStringLiteral("The race result was not made."));
+        // The reason already says that nothing was written.
+        showMessage(this, m_state.dialog, result.error, result.error);
         return;
     }
     showMessage(this, m_state.dialog,

@@ -701,16 +701,17 @@ RaceResult RaceState::MakeRace(const QString &arrivalFileName, const ProgressCal
     const QString folder = releaseFolder();
     const QString basketFileName = replaceLastThree(arrivalFileName, QStringLiteral("BIN"));
     if (basketFileName.isEmpty())
-        return fail(QStringLiteral("The release %1 %2 has no arrival file name. %3")
-                        .arg(m_release.PlaceName, m_release.Datum, nothing));
+        return fail(
+            QStringLiteral("The release %1 %2 has no arrival file name, so no race was made.")
+                .arg(m_release.PlaceName, m_release.Datum));
 
     // Both files are read whole first: a fault in either writes nothing.
     auto readFile = [&](const QString &name, const QString &kind,
                         QString *error) -> std::optional<zpv::PigeonList> {
         ListReadResult<zpv::PigeonList> read = readPigeonFile(folder, name);
         if (!read.existed) {
-            *error = QStringLiteral("The release %1 %2 has no %3 (%4). %5")
-                         .arg(m_release.PlaceName, m_release.Datum, kind, name, nothing);
+            *error = QStringLiteral("The release %1 %2 has no %3 (%4), so no race was made.")
+                         .arg(m_release.PlaceName, m_release.Datum, kind, name);
             return std::nullopt;
         }
         if (!read.status) {

@@ -380,7 +380,8 @@ void tst_MakeRace::faultsWriteNothing()
     const zpv::RaceResult result = race.state->MakeRace(arrivalFile);
     QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(said), qPrintable(result.error));
-    QVERIFY2(result.error.contains("No race was made"), qPrintable(result.error));
+    QVERIFY2(result.error.contains("no race was made", Qt::CaseInsensitive),
+             qPrintable(result.error));
     QCOMPARE(result.raceId, 0);
     QCOMPARE(count(race, "Wedstrijd"), 0);
     QCOMPARE(count(race, "WedstrijdDetail"), 0);

@@ -81,6 +81,28 @@ void pressOk(QDialog *d)
     emit static_cast<frmMessage *>(d)->cmdOK()->Click();
 }
 
+// The comment of the progress panel each time the panel is shown.
+class PanelWatcher : public QObject
+{
+public:
+    PanelWatcher(QWidget *panel, QLabel *comment) : m_comment(comment)
+    {
+        panel->installEventFilter(this);
+    }
+    QStringList shownComments;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shownComments << m_comment->text();
+        return false;
+    }
+
+private:
+    QLabel *m_comment;
+};
+
 } // namespace
 
 class tst_FrmMenu : public QObject
@@ -810,6 +832,7 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
     QVERIFY(query.next());
     const int raceId = query.value(0).toInt() + 1;
 
+    PanelWatcher panel(m_menu->panProgress(), m_menu->lblComment());
     QString question;
     QString said;
     ModalScript script;
@@ -829,6 +852,8 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
     QCOMPARE(question, QStringLiteral("Do you want to make the race of the release ?"));
     QCOMPARE(said,
              QStringLiteral("The race of BASKET %1 was made: 2 pigeons classified.").arg(datum));
+    QCOMPARE(panel.shownComments,
+             QStringList{QStringLiteral("Make race entry for selected release ...")});
     QVERIFY(m_menu->panProgress()->isHidden());
     QCOMPARE(m_menu->lblPercent()->text(), QStringLiteral("100%"));
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 2); // the lists follow the chosen release
