@@ -4,6 +4,7 @@
 #include "frmmenu.h"
 #include "frmmessage.h"
 #include "mdiback.h"
+#include "printcli.h"
 #include "quitsignals.h"
 #include "racedatabase.h"
 #include "racestate.h"
@@ -73,6 +74,16 @@ bool asksForHelp(int argc, char **argv)
     return false;
 }
 
+bool asksForPrint(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--print" || arg.startsWith("--print="))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int runMonitor(int argc, char **argv)
@@ -84,6 +95,19 @@ int runMonitor(int argc, char **argv)
         const MonitorOptions options = parseMonitorOptions(QCoreApplication::arguments());
         std::fputs(qPrintable(options.helpText), stdout);
         return 0;
+    }
+    if (asksForPrint(argc, argv)) {
+        // Printing shows no window, so it needs no display either.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("monitor"));
+        const MonitorOptions options = parseMonitorOptions(QGuiApplication::arguments());
+        if (!options.error.isEmpty()) {
+            std::fprintf(stderr, "monitor: %s\n\n%s", qPrintable(options.error),
+                         qPrintable(options.helpText));
+            return 2;
+        }
+        return runPrintCommand(options);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("monitor"));
