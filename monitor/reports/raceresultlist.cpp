@@ -17,8 +17,8 @@ constexpr double CodeX = 22;
 constexpr double RingX = 40;
 constexpr double FancierX = 77;
 constexpr double TimeX = 123;
-constexpr double CoefficientX = 158; // right-aligned
-constexpr double PointsX = 174;      // right-aligned
+constexpr double CoefficientX = 155; // right-aligned
+constexpr double PointsX = 170;      // right-aligned
 
 QString font()
 {
@@ -43,14 +43,17 @@ QString sealLine(const QString &label, const FileSeal &seal, const QString &rele
     return QStringLiteral("%1 %2  SHA-256 %3").arg(label, seal.fileName, seal.sha256);
 }
 
-void heading(ListPage &page, const RaceResultSheet &sheet)
+void heading(ListPage &page, const RaceResultSheet &sheet, const RaceResultSeals &seals)
 {
     printPageTitle(page, sheet.releasePoint, QStringLiteral(" - Race result"), sheet.LosTijd,
                    sheet.Datum);
     text(page, Margin, InfoY, QStringLiteral("Race %1").arg(sheet.raceId));
-    text(page, 45, InfoY, QStringLiteral("Participants: %1").arg(sheet.participants));
-    text(page, 90, InfoY, QStringLiteral("Prize places: %1").arg(sheet.prizePlaces));
-    text(page, 135, InfoY, QStringLiteral("Classified: %1").arg(sheet.lines.size()));
+    text(page, 35, InfoY, QStringLiteral("Participants: %1").arg(sheet.participants));
+    text(page, 72, InfoY, QStringLiteral("Prize places: %1").arg(sheet.prizePlaces));
+    text(page, 107, InfoY, QStringLiteral("Classified: %1").arg(sheet.lines.size()));
+    text(page, page.W() - Margin, InfoY,
+         QStringLiteral("Printed ") + seals.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+         ListPage::AlignRight);
     text(page, PlaceX, ColumnHeadingY, QStringLiteral("Pl"), ListPage::AlignRight);
     text(page, CodeX, ColumnHeadingY, QStringLiteral("EL Ring"));
     text(page, RingX, ColumnHeadingY, QStringLiteral("Band-number"));
@@ -73,9 +76,6 @@ void footer(ListPage &page, const RaceResultSeals &seals, int pageNumber, int pa
          FooterSize);
     text(page, page.W() - Margin, first, QStringLiteral("Page %1 of %2").arg(pageNumber).arg(pages),
          ListPage::AlignRight, FooterSize);
-    text(page, page.W() - Margin, second,
-         QStringLiteral("Printed ") + seals.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
-         ListPage::AlignRight, FooterSize);
 }
 
 } // namespace
@@ -97,7 +97,7 @@ void PrintRaceResultList(ListPage &page, const RaceResultSheet &sheet, const Rac
     const int pages = std::max<int>(1, int((sheet.lines.size() + perPage - 1) / perPage));
     int pageNumber = 1;
     double y = FirstLineY;
-    heading(page, sheet);
+    heading(page, sheet, seals);
     footer(page, seals, pageNumber, pages);
     for (qsizetype i = 0; i < sheet.lines.size(); ++i) {
         const RaceResultLine &line = sheet.lines.at(i);
@@ -118,7 +118,7 @@ void PrintRaceResultList(ListPage &page, const RaceResultSheet &sheet, const Rac
         // No empty page after the last line.
         if (y > page.H() - BottomRoom && i + 1 < sheet.lines.size()) {
             page.newPage();
-            heading(page, sheet);
+            heading(page, sheet, seals);
             footer(page, seals, ++pageNumber, pages);
             y = FirstLineY;
         }

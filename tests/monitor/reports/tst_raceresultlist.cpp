@@ -130,7 +130,9 @@ void tst_RaceResultList::raceOfThreeWithAReserve()
 
     QCOMPARE(doc.lineText(1, 2), QStringLiteral("Noyon - Race result 07:15 09/05/2026"));
     QCOMPARE(doc.lineText(1, 9),
-             QStringLiteral("Race %1 Participants: 3 Prize places: 1 Classified: 3").arg(raceId));
+             QStringLiteral("Race %1 Participants: 3 Prize places: 1 Classified: 3 Printed "
+                            "09/05/2026 18:05")
+                 .arg(raceId));
     QCOMPARE(doc.lineText(1, 15),
              QStringLiteral("Pl EL Ring Band-number Fancier Time Coef. Points Res"));
     QCOMPARE(doc.lineText(1, 20),
@@ -142,7 +144,7 @@ void tst_RaceResultList::raceOfThreeWithAReserve()
     for (double y : {20.0, 23.5, 27.0})
         QVERIFY(qAbs(doc.line(1, y).first().right - 20) < 0.4);
     QVERIFY(qAbs(doc.find("R")->right - 180) < 0.4);
-    QVERIFY(qAbs(doc.find("100.0000")->right - 158) < 0.4);
+    QVERIFY(qAbs(doc.find("100.0000")->right - 155) < 0.4);
 
     // The footer: the files as they are, and the page.
     const QString journal = doc.lineText(1, 277 - 7);
@@ -154,7 +156,6 @@ void tst_RaceResultList::raceOfThreeWithAReserve()
     QVERIFY2(arrivals.startsWith(QStringLiteral("Arrivals RACE1.AAN SHA-256 ") +
                                  sha256(race.bytes(QStringLiteral("RACE1.AAN")))),
              qPrintable(arrivals));
-    QVERIFY(arrivals.endsWith(QStringLiteral("Printed 09/05/2026 18:05")));
 }
 
 void tst_RaceResultList::hundredFiftyRowsOverThreePages()

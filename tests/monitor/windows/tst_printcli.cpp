@@ -53,6 +53,7 @@ private slots:
     void initTestCase();
     void commandLine_data();
     void commandLine();
+    void pagesForReview();
 
 private:
     struct Run
@@ -209,6 +210,31 @@ void tst_PrintCli::commandLine()
     // Nothing under the root changed: release files, journal, database, settings.
     QVERIFY(snapshot(m_demo->root) == before);
     QCOMPARE(m_demo->bytes(settings), settingsBefore);
+}
+
+// Page 1 of each list as PNG in $ZPV_SCREENSHOT_DIR, to be looked at.
+void tst_PrintCli::pagesForReview()
+{
+    QString folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList lists{"clocking", "missing", "basketing", "result"};
+    for (const QString &list : lists) {
+        const QString pdfPath = m_out.filePath(list + QStringLiteral(".pdf"));
+        QStringList arguments{"--print", list, "--pdf", pdfPath};
+        if (list != QLatin1String("result"))
+            arguments << "--release"
+                      << "BASKET.LOS";
+        const Run r = run(arguments);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QProcess png;
+        png.start(QStringLiteral("pdftoppm"),
+                  {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdfPath,
+                   QDir(folder).filePath(QStringLiteral("list-") + list)});
+        QVERIFY(png.waitForFinished(60000));
+        QCOMPARE(png.exitCode(), 0);
+    }
 }
 
 QTEST_MAIN(tst_PrintCli)

@@ -157,6 +157,14 @@ void tst_Printing::choiceButtons()
     QCOMPARE(dialog.cmdcancel()->FontName(), QStringLiteral("Tahoma"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (button == 0) {
+        // For review: the dialog as the operator sees it.
+        QString folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            folder = QDir::current().filePath(QStringLiteral("screenshots"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("FrmKiesAfdruk.png"))));
+    }
     emit(button < 3 ? dialog.cmdAfdruk(button) : dialog.cmdcancel())->Click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(state.DialogCancelled, cancelled);
