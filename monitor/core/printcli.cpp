@@ -140,7 +140,12 @@ ValueResult<ReleaseLocation> locateReleaseFile(const QString &argument, const QS
         return ReleaseLocation{root, QFileInfo(path).fileName()};
     }
 
-    const QFileInfo file(QDir::fromNativeSeparators(given));
+    // Like every name under the root, the path is found without regard to case.
+    QFileInfo file(QDir::fromNativeSeparators(given));
+    if (!file.exists()) {
+        const QString absolute = QDir::cleanPath(file.absoluteFilePath());
+        file = QFileInfo(resolvePath(QDir::rootPath(), absolute.mid(QDir::rootPath().size())));
+    }
     if (!file.isFile())
         return Result::failure(QStringLiteral("The release file %1 does not exist.")
                                    .arg(QDir::toNativeSeparators(given)));

@@ -117,13 +117,14 @@ void tst_PrintCli::commandLine_data()
     QTest::addColumn<QString>("heading"); // of page 1 when a PDF is written
     QTest::addColumn<int>("lines");       // body lines of page 1
 
-    const QString releases = QStringLiteral("%1/LOSSING/BASKET.LOS");
     QTest::newRow("clocking, release named in any case")
         << QStringList{"--print", "clocking", "--release", "basket.los", "--pdf", "out.pdf"} << 0
         << ""
         << "BASKET - Clockinglist" << 4;
-    QTest::newRow("missing, release by its path")
-        << QStringList{"--print", "missing", "--release", releases, "--pdf", "out.pdf"} << 0 << ""
+    QTest::newRow("missing, release by its path in another case")
+        << QStringList{"--print", "missing", "--release", QStringLiteral("%1/lossing/basket.LOS"),
+                       "--pdf",   "out.pdf"}
+        << 0 << ""
         << "BASKET - Missing Pigeons list" << -4;
     QTest::newRow("basketing") << QStringList{"--print=basketing", "--release=BASKET.LOS", "--pdf",
                                               "out.pdf"}
