@@ -3,7 +3,8 @@
 set -euo pipefail
 
 ZPV_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev
-  libqt6sql6-sqlite xvfb xauth poppler-utils libbenchmark-dev fonts-dejavu-core)
+  libqt6sql6-sqlite xvfb xauth poppler-utils libbenchmark-dev fonts-dejavu-core
+  fonts-liberation2)
 
 zpv_install_missing() {
   local missing=()

@@ -9,6 +9,7 @@
 #include "frmonline.h"
 #include "frmparameters.h"
 #include "gridmodels.h"
+#include "printcommand.h"
 #include "receiveloop.h"
 
 #include <cmdmm.h>
@@ -94,6 +95,7 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     m_strayModel = new StrayGridModel(state, this);
     m_loftModel = new LoftGridModel(state, this);
     m_loop = new ReceiveLoop(state, this);
+    m_printing = std::make_unique<PrintCommand>(state, this);
 
     buildLayout();
 
@@ -782,10 +784,12 @@ void frmMenu::cmdOfficialFlights()
         showMessage(this, m_state.dialog, result.error, result.error);
         return;
     }
-    showMessage(this, m_state.dialog,
-                QStringLiteral("The race of %1 %2 was made: %3 pigeons classified.")
-                    .arg(m_state.CurrentRelease().PlaceName, m_state.CurrentRelease().Datum)
-                    .arg(result.classified));
+    m_printing->offerRaceResult(
+        result.raceId, m_state.CurrentRelease(),
+        QStringLiteral("The race of %1 %2 was made: %3 pigeons classified.\n\nDo you want to "
+                       "print the result list ?")
+            .arg(m_state.CurrentRelease().PlaceName, m_state.CurrentRelease().Datum)
+            .arg(result.classified));
 }
 
 void frmMenu::cmdUpdateInternet()
@@ -804,8 +808,7 @@ void frmMenu::cmdExit()
 
 void frmMenu::cmdPrinting()
 {
-    showMessage(this, m_state.dialog,
-                QStringLiteral("Printing is not available yet in this version."));
+    m_printing->run();
 }
 
 QString frmMenu::shutdown()

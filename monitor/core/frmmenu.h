@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -17,6 +18,7 @@ namespace zpv {
 class ArrivalGridModel;
 class LoftGridModel;
 class PigeonGridModel;
+class PrintCommand;
 class ReceiveLoop;
 class StrayGridModel;
 
@@ -74,6 +76,7 @@ public:
     StrayGridModel *strayModel() const { return m_strayModel; }
     LoftGridModel *loftModel() const { return m_loftModel; }
     ReceiveLoop *receiveLoop() const { return m_loop; }
+    PrintCommand *printing() const { return m_printing.get(); }
 
     // --- State ---
     bool Monitoring() const { return m_monitoring; }
@@ -150,6 +153,7 @@ private:
 
     RaceState &m_state;
     ReceiveLoop *m_loop = nullptr;
+    std::unique_ptr<PrintCommand> m_printing;
     std::array<cmdMM *, CommandCount> m_cmdKeuze{};
     cmdMM *m_cmdAlle = nullptr;
     cmdMM *m_cmdBinnen = nullptr;

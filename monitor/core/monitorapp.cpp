@@ -4,6 +4,7 @@
 #include "frmmenu.h"
 #include "frmmessage.h"
 #include "mdiback.h"
+#include "printcli.h"
 #include "quitsignals.h"
 #include "racedatabase.h"
 #include "racestate.h"
@@ -61,42 +62,34 @@ bool MonitorApp::start(const MonitorOptions &options)
     return true;
 }
 
-namespace {
-
-bool asksForHelp(int argc, char **argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg(argv[i]);
-        if (arg == "--help" || arg == "-h" || arg == "-?")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int runMonitor(int argc, char **argv)
 {
-    if (asksForHelp(argc, argv)) {
-        // Help needs no display.
+    // The command line is read before any window system is asked for, so
+    // help, a bad option and printing need no display.
+    MonitorOptions options;
+    {
         QCoreApplication core(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("monitor"));
-        const MonitorOptions options = parseMonitorOptions(QCoreApplication::arguments());
-        std::fputs(qPrintable(options.helpText), stdout);
-        return 0;
-    }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("monitor"));
-    const MonitorOptions options = parseMonitorOptions(QApplication::arguments());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "monitor: %s\n\n%s", qPrintable(options.error),
-                     qPrintable(options.helpText));
-        return 2;
+        options = parseMonitorOptions(QCoreApplication::arguments());
     }
     if (options.showHelp) {
         std::fputs(qPrintable(options.helpText), stdout);
         return 0;
     }
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "monitor: %s\n\n%s", qPrintable(options.error),
+                     qPrintable(options.helpText));
+        return 2;
+    }
+    if (!options.print.isEmpty()) {
+        // Printing shows no window.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("monitor"));
+        return runPrintCommand(options);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("monitor"));
     MonitorApp monitor;
     if (!monitor.start(options))
         return 1;

@@ -26,7 +26,26 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         QStringLiteral("Start monitoring as soon as the main window is up."));
-    parser.addOptions({help, root, port, autostart});
+    const QCommandLineOption print(
+        QStringLiteral("print"),
+        QStringLiteral("Print a list without opening a window, then exit: clocking, missing or "
+                       "basketing (of --release), or result (of --race)."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption release(
+        QStringLiteral("release"),
+        QStringLiteral("Release whose list to print: a release file's path, or the name of a "
+                       "release file in the release folder (any case)."),
+        QStringLiteral("RELEASE.LOS"));
+    const QCommandLineOption pdf(
+        QStringLiteral("pdf"),
+        QStringLiteral("Save the printed list as this PDF file instead of sending it to the "
+                       "default printer."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption race(
+        QStringLiteral("race"),
+        QStringLiteral("Race (IDWedstrijd) whose result to print; the newest when left out."),
+        QStringLiteral("N"));
+    parser.addOptions({help, root, port, autostart, print, release, pdf, race});
 
     MonitorOptions options;
     options.helpText = parser.helpText();
@@ -49,6 +68,48 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     if (parser.isSet(root) && options.root.trimmed().isEmpty())
         options.error = QStringLiteral("--root needs a folder");
     options.autostart = parser.isSet(autostart);
+    options.rootGiven = parser.isSet(root);
+    if (!options.error.isEmpty())
+        return options;
+
+    options.print = parser.value(print).trimmed().toLower();
+    options.release = parser.value(release);
+    options.pdf = parser.value(pdf);
+    const auto fail = [&options](const QString &message) {
+        options.error = message;
+        return options;
+    };
+    if (parser.isSet(race)) {
+        bool ok = false;
+        options.race = parser.value(race).trimmed().toInt(&ok);
+        if (!ok || options.race <= 0)
+            return fail(QStringLiteral("--race needs a race number (1 or more)"));
+    }
+    if (!parser.isSet(print)) {
+        if (parser.isSet(release) || parser.isSet(pdf) || parser.isSet(race))
+            return fail(QStringLiteral("--release, --pdf and --race go with --print"));
+        return options;
+    }
+    static const QStringList lists{QStringLiteral("clocking"), QStringLiteral("missing"),
+                                   QStringLiteral("basketing"), QStringLiteral("result")};
+    if (!lists.contains(options.print))
+        return fail(
+            QStringLiteral("--print takes clocking, missing, basketing or result, not \"%1\"")
+                .arg(parser.value(print)));
+    if (options.autostart || !options.portOverride.isEmpty())
+        return fail(QStringLiteral("--print opens no window: --autostart and --port do not apply"));
+    if (parser.isSet(pdf) && options.pdf.trimmed().isEmpty())
+        return fail(QStringLiteral("--pdf needs a file name"));
+    if (options.print == QLatin1String("result")) {
+        if (parser.isSet(release))
+            return fail(QStringLiteral("--print result takes --race, not --release"));
+    } else {
+        if (parser.isSet(race))
+            return fail(QStringLiteral("--race goes with --print result"));
+        if (options.release.trimmed().isEmpty())
+            return fail(
+                QStringLiteral("--print %1 needs --release RELEASE.LOS").arg(options.print));
+    }
     return options;
 }
 

@@ -842,16 +842,17 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
                     question = d->findChild<QLabel *>("lblMessage")->text();
                     answer(d, 'y');
                 })
-        .expect("frmMessage", [&](QDialog *d) {
+        .expect("frmJaNee", [&](QDialog *d) {
             said = d->findChild<QLabel *>("lblMessage")->text();
-            pressOk(d);
+            answer(d, 'n'); // no result list now
         });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
     QVERIFY2(script.done(),
              qPrintable(script.seen().join(',') + " / " + script.unexpectedTexts().join(',')));
     QCOMPARE(question, QStringLiteral("Do you want to make the race of the release ?"));
-    QCOMPARE(said,
-             QStringLiteral("The race of BASKET %1 was made: 2 pigeons classified.").arg(datum));
+    QCOMPARE(said, QStringLiteral("The race of BASKET %1 was made: 2 pigeons classified.\n\nDo "
+                                  "you want to print the result list ?")
+                       .arg(datum));
     QCOMPARE(panel.shownComments,
              QStringList{QStringLiteral("Make race entry for selected release ...")});
     QVERIFY(m_menu->panProgress()->isHidden());

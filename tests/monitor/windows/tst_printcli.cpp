@@ -1,0 +1,242 @@
+// "monitor --print": the lists and the race result printed by the program
+// itself, with no display, read back from the PDF; the exit codes and
+// messages of what can go wrong; and the release's files left untouched.
+
+#include "printjobs.h"
+#include "windowfixture.h"
+
+#include "../reports/pdfwords.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+using namespace zpv;
+
+namespace {
+
+Detection detection(const QString &code, int second)
+{
+    Detection d;
+    d.UnitNo = 1;
+    d.AntennaNo = 1;
+    d.ELCode = code.toLatin1();
+    d.Hour = 9;
+    d.Minute = 30;
+    d.Second = qint16(second);
+    return d;
+}
+
+// Every file under `folder` with its bytes and time of last change.
+QMap<QString, QPair<QByteArray, QDateTime>> snapshot(const QString &folder)
+{
+    QMap<QString, QPair<QByteArray, QDateTime>> out;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out.insert(path, {f.readAll(), QFileInfo(path).lastModified()});
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_PrintCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void commandLine_data();
+    void commandLine();
+    void pagesForReview();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    Run run(const QStringList &arguments) const;
+
+    std::unique_ptr<fixture::DemoRoot> m_demo;
+    QTemporaryDir m_out;
+    int m_raceId = 0;
+};
+
+tst_PrintCli::Run tst_PrintCli::run(const QStringList &arguments) const
+{
+    QProcess p;
+    // No display and no platform asked for: printing must not need one.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("ZPV_ROOT"), m_demo->root);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_out.path());
+    p.start(QDir(qEnvironmentVariable("ZPV_BIN_DIR", QCoreApplication::applicationDirPath()))
+                .filePath(QStringLiteral("monitor")),
+            arguments);
+    Run r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+void tst_PrintCli::initTestCase()
+{
+    m_demo = std::make_unique<fixture::DemoRoot>(30);
+    QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    std::unique_ptr<RaceState> state = m_demo->startState();
+    QVERIFY2(state, qPrintable(m_demo->error));
+    // A race of the basket with four arrivals, made once.
+    QVERIFY(state->basket(BasketOption::AllPigeons));
+    const PigeonList basket = state->PigeonList();
+    for (int i = 1; i <= 4; ++i)
+        state->ProcessDetection(detection(basket[i * 3].ELCode, i));
+    QVERIFY(state->saveLists());
+    const RaceResult made = state->MakeRace(QStringLiteral("BASKET.AAN"));
+    QVERIFY2(made.ok, qPrintable(made.error));
+    m_raceId = made.raceId;
+}
+
+void tst_PrintCli::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");    // on standard error when it fails
+    QTest::addColumn<QString>("heading"); // of page 1 when a PDF is written
+    QTest::addColumn<int>("lines");       // body lines of page 1
+
+    QTest::newRow("clocking, release named in any case")
+        << QStringList{"--print", "clocking", "--release", "basket.los", "--pdf", "out.pdf"} << 0
+        << ""
+        << "BASKET - Clockinglist" << 4;
+    QTest::newRow("missing, release by its path in another case")
+        << QStringList{"--print", "missing", "--release", QStringLiteral("%1/lossing/basket.LOS"),
+                       "--pdf",   "out.pdf"}
+        << 0 << ""
+        << "BASKET - Missing Pigeons list" << -4;
+    QTest::newRow("basketing") << QStringList{"--print=basketing", "--release=BASKET.LOS", "--pdf",
+                                              "out.pdf"}
+                               << 0 << ""
+                               << "BASKET - Basketting list" << 0;
+    QTest::newRow("result of the newest race")
+        << QStringList{"--print", "result", "--pdf", "out.pdf"} << 0 << ""
+        << "Race result" << 4;
+    QTest::newRow("result of race 1")
+        << QStringList{"--print", "result", "--race", "1", "--pdf", "out.pdf"} << 0 << ""
+        << "Race result" << 4;
+    QTest::newRow("unknown race") << QStringList{"--print", "result", "--race",
+                                                 "99",      "--pdf",  "out.pdf"}
+                                  << 1 << "There is no race 99."
+                                  << "" << 0;
+    QTest::newRow("no such release")
+        << QStringList{"--print", "clocking", "--release", "NOPE.LOS", "--pdf", "out.pdf"} << 1
+        << "There is no release file NOPE.LOS"
+        << "" << 0;
+    QTest::newRow("release outside the release folder")
+        << QStringList{"--print", "clocking", "--release", "/etc/hostname", "--pdf", "out.pdf"} << 1
+        << "is not in the release folder"
+        << "" << 0;
+    QTest::newRow("PDF folder missing")
+        << QStringList{"--print",    "clocking", "--release",
+                       "BASKET.LOS", "--pdf",    "no-folder/out.pdf"}
+        << 1 << "could not be written"
+        << "" << 0;
+    QTest::newRow("unknown list") << QStringList{"--print", "everything"} << 2
+                                  << "--print takes clocking, missing, basketing or result"
+                                  << "" << 0;
+    QTest::newRow("list without release") << QStringList{"--print", "clocking", "--pdf", "out.pdf"}
+                                          << 2 << "--print clocking needs --release RELEASE.LOS"
+                                          << "" << 0;
+    QTest::newRow("race with a release list")
+        << QStringList{"--print", "missing", "--release", "BASKET.LOS", "--race", "1"} << 2
+        << "--race goes with --print result"
+        << "" << 0;
+    QTest::newRow("pdf without print") << QStringList{"--pdf", "out.pdf"} << 2 << "go with --print"
+                                       << "" << 0;
+    if (!defaultPrinterAvailable())
+        QTest::newRow("no printer and no PDF")
+            << QStringList{"--print", "clocking", "--release", "BASKET.LOS"} << 1
+            << "No printer is installed; give --pdf FILE"
+            << "" << 0;
+}
+
+void tst_PrintCli::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QFETCH(QString, heading);
+    QFETCH(int, lines);
+    for (QString &a : arguments)
+        a = a.arg(m_demo->root);
+    const QString pdfPath = m_out.filePath(QStringLiteral("out.pdf"));
+    QFile::remove(pdfPath);
+    const auto before = snapshot(m_demo->root);
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPV/ZPV.conf";
+    const QByteArray settingsBefore = m_demo->bytes(settings);
+
+    const Run r = run(arguments);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + ": " + r.err));
+    if (exitCode != 0) {
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+        QVERIFY(!QFile::exists(pdfPath));
+    } else {
+        QVERIFY2(r.out.contains(QStringLiteral("was printed to ") + pdfPath), qPrintable(r.out));
+        const pdf::Document doc = pdf::read(pdfPath);
+        QVERIFY2(doc.error.isEmpty(), qPrintable(doc.error));
+        QVERIFY2(doc.lineText(1, 2).startsWith(heading) || doc.lineText(1, 2).contains(heading),
+                 qPrintable(doc.lineText(1, 2)));
+        const int basket = 30; // every demo pigeon of the demo is active with a band
+        int printed = 0;
+        for (int page = 1; page <= doc.pages; ++page)
+            for (double top : doc.lineTops(page, 19))
+                printed += top < 267 ? 1 : 0; // not the result's footer
+        if (lines > 0)
+            QCOMPARE(printed, lines);
+        else
+            QVERIFY2(printed >= basket / 2 + lines, qPrintable(QString::number(printed)));
+    }
+    // Nothing under the root changed: release files, journal, database, settings.
+    QVERIFY(snapshot(m_demo->root) == before);
+    QCOMPARE(m_demo->bytes(settings), settingsBefore);
+}
+
+// Page 1 of each list as PNG in $ZPV_SCREENSHOT_DIR, to be looked at.
+void tst_PrintCli::pagesForReview()
+{
+    QString folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::current().filePath(QStringLiteral("screenshots"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList lists{"clocking", "missing", "basketing", "result"};
+    for (const QString &list : lists) {
+        const QString pdfPath = m_out.filePath(list + QStringLiteral(".pdf"));
+        QStringList arguments{"--print", list, "--pdf", pdfPath};
+        if (list != QLatin1String("result"))
+            arguments << "--release"
+                      << "BASKET.LOS";
+        const Run r = run(arguments);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QProcess png;
+        png.start(QStringLiteral("pdftoppm"),
+                  {"-png", "-r", "100", "-f", "1", "-l", "1", "-singlefile", pdfPath,
+                   QDir(folder).filePath(QStringLiteral("list-") + list)});
+        QVERIFY(png.waitForFinished(60000));
+        QCOMPARE(png.exitCode(), 0);
+    }
+}
+
+QTEST_MAIN(tst_PrintCli)
+#include "tst_printcli.moc"
