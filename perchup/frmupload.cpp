@@ -21,7 +21,7 @@ FrmUpload::FrmUpload(QString root, QString portOverride, QWidget *parent)
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setAlignment(Qt::AlignCenter);
     m_label1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_label1->setMinimumHeight(fontMetrics().height() * 2);
+    m_label1->setMinimumHeight(fontMetrics().height() * 3);
     QFont big = m_label1->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
@@ -42,7 +42,7 @@ FrmUpload::FrmUpload(QString root, QString portOverride, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label1);
     layout->addLayout(buttons);
-    setMinimumWidth(360);
+    setMinimumWidth(400);
 
     connect(m_upload, &QPushButton::clicked, this, &FrmUpload::upload);
     connect(m_cancel, &QPushButton::clicked, this, &FrmUpload::cancelUpload);
