@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <poll.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 #include <thread>
 #include <unistd.h>
 
@@ -132,6 +135,13 @@ int main(int argc, char *argv[])
             record.write(code + '\n');
     };
 
+#ifdef Q_OS_LINUX
+    // Paced characters are a millisecond apart: the default 50 us slack of
+    // every sleep would slow the line down by several per cent.
+    if (baud > 0)
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+
     const zpv::RawPtyPair pty = zpv::openRawPty();
     if (pty.master < 0)
         return fail(2, QStringLiteral("no pseudo-terminal: %1").arg(pty.error));
@@ -158,15 +168,16 @@ int main(int argc, char *argv[])
                 const auto arrived = Clock::now();
                 QByteArray reply;
                 for (ssize_t i = 0; i < n; ++i) {
-                    if (baud > 0) {
-                        // The character is on the clock once the line has carried it.
+                    // The character is on the clock once the line has carried it;
+                    // only an answer has to wait for that.
+                    if (baud > 0)
                         rxClock = std::max(rxClock, arrived) + charTime;
-                        std::this_thread::sleep_until(rxClock);
-                    }
                     raw.write(buffer + i, 1);
                     const QByteArray answer = clock.take(buffer[i]);
                     if (answer.isEmpty())
                         continue;
+                    if (baud > 0)
+                        std::this_thread::sleep_until(rxClock);
                     // What was received is on disk before the loader hears back.
                     raw.flush();
                     record.flush();
