@@ -19,6 +19,24 @@ QString message(const char *text)
     return QString::fromLatin1(text);
 }
 
+// The clock's answer as the operator can read it: "N<CR>".
+QString shownAnswer(const QByteArray &answer)
+{
+    QString text;
+    for (const char c : answer) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 13)
+            text += QStringLiteral("<CR>");
+        else if (byte == 10)
+            text += QStringLiteral("<LF>");
+        else if (byte < 32 || byte > 126)
+            text += QStringLiteral("<%1>").arg(byte, 2, 16, QLatin1Char('0'));
+        else
+            text += QLatin1Char(c);
+    }
+    return text;
+}
+
 } // namespace
 
 ClockUploader::ClockUploader(QObject *parent) : QObject(parent)
@@ -149,8 +167,7 @@ void ClockUploader::takeAnswer()
         const QByteArray answer = m_port.readAll();
         if (!answer.startsWith('J')) {
             finish(End::Failed, message(clockmessages::NoAnswer1),
-                   QStringLiteral("The clock answered \"%1\".")
-                       .arg(QString::fromLatin1(answer.toHex(' '))));
+                   QStringLiteral("The clock answered \"%1\".").arg(shownAnswer(answer)));
             return;
         }
         if (send(clockCountText(m_count)))
@@ -162,7 +179,7 @@ void ClockUploader::takeAnswer()
         if (!answer.startsWith('J')) {
             finish(End::Failed, message(clockmessages::NoAnswer2),
                    QStringLiteral("The clock answered \"%1\" to the count %2.")
-                       .arg(QString::fromLatin1(answer.toHex(' ')))
+                       .arg(shownAnswer(answer))
                        .arg(m_count));
             return;
         }
@@ -184,7 +201,7 @@ void ClockUploader::takeAnswer()
         if (!answer.startsWith('J')) {
             finish(End::Failed, message(clockmessages::NoAnswer3),
                    QStringLiteral("The clock answered \"%1\" to pigeon %2 of %3.")
-                       .arg(QString::fromLatin1(answer.toHex(' ')))
+                       .arg(shownAnswer(answer))
                        .arg(m_pigeon)
                        .arg(m_count));
             return;

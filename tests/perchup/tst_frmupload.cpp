@@ -29,6 +29,12 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
+            if (!screenshotName.isEmpty()) {
+                const QString folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+                if (!folder.isEmpty() && QDir().mkpath(folder))
+                    box->grab().save(QDir(folder).filePath(screenshotName + ".png"), "PNG");
+                screenshotName.clear();
+            }
             titles << box->windowTitle();
             texts << box->text();
             icons << box->icon();
@@ -36,6 +42,7 @@ public:
         });
         m_timer.start(10);
     }
+    QString screenshotName; // the next box is saved under this name
     QStringList titles;
     QStringList texts;
     QList<QMessageBox::Icon> icons;
@@ -223,6 +230,8 @@ void tst_FrmUpload::faultsShowAWarning()
     writeSetting("Altrez", "Poort", sim.path());
     writeSetting("Altrez", "Settings", line);
     MessageBoxWatcher boxes;
+    if (QByteArray(QTest::currentDataTag()) == "#1")
+        boxes.screenshotName = "perchup-warning";
     Ended ended(*m_window);
     click(m_window->Command1());
     QVERIFY(ended.wait());
