@@ -142,6 +142,13 @@ int main(int argc, char *argv[])
         ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
 
+    const auto flushFiles = [&] {
+        for (QFile *file : {&raw, &record}) {
+            if (file->isOpen())
+                file->flush();
+        }
+    };
+
     const zpv::RawPtyPair pty = zpv::openRawPty();
     if (pty.master < 0)
         return fail(2, QStringLiteral("no pseudo-terminal: %1").arg(pty.error));
@@ -172,15 +179,15 @@ int main(int argc, char *argv[])
                     // only an answer has to wait for that.
                     if (baud > 0)
                         rxClock = std::max(rxClock, arrived) + charTime;
-                    raw.write(buffer + i, 1);
+                    if (raw.isOpen())
+                        raw.write(buffer + i, 1);
                     const QByteArray answer = clock.take(buffer[i]);
                     if (answer.isEmpty())
                         continue;
                     if (baud > 0)
                         std::this_thread::sleep_until(rxClock);
                     // What was received is on disk before the loader hears back.
-                    raw.flush();
-                    record.flush();
+                    flushFiles();
                     for (const QString &event : clock.takeEvents())
                         print(event);
                     for (const char c : answer) {
@@ -191,7 +198,7 @@ int main(int argc, char *argv[])
                         writeAll(pty.master, &c, 1);
                     }
                 }
-                raw.flush();
+                flushFiles();
                 continue;
             }
         }
@@ -199,8 +206,7 @@ int main(int argc, char *argv[])
             if (readerOpen) {
                 readerOpen = false;
                 clock.reset();
-                raw.flush();
-                record.flush();
+                flushFiles();
                 for (const QString &event : clock.takeEvents())
                     print(event);
                 print(QStringLiteral("closed"));
