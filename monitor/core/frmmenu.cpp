@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTime>
 #include <QTimer>
@@ -711,14 +712,15 @@ void frmMenu::cmdLoadPigeons()
     if (!AskYesNo(this, m_state.dialog,
                   QStringLiteral("Do you want to upload the pigeon in the clock ?")))
         return;
+    // Beside the monitor, with the system's suffix for programs (perchup.exe on Windows).
+    const QString folder = QCoreApplication::applicationDirPath();
     const QString program =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ClockLoaderName));
-    const QFileInfo info(program);
-    if (!info.exists() || !info.isExecutable()) {
+        QStandardPaths::findExecutable(QString::fromLatin1(ClockLoaderName), {folder});
+    if (program.isEmpty()) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The clock loader (%1) is not installed beside the monitor.")
                         .arg(QString::fromLatin1(ClockLoaderName)),
-                    QStringLiteral("Not found: %1").arg(QDir::toNativeSeparators(program)));
+                    QStringLiteral("Not found in: %1").arg(QDir::toNativeSeparators(folder)));
         return;
     }
     if (!QProcess::startDetached(program, {QStringLiteral("--root"), m_state.RootPath()}))
