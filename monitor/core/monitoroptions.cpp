@@ -26,7 +26,11 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         QStringLiteral("Start monitoring as soon as the main window is up."));
-    parser.addOptions({help, root, port, autostart});
+    const QCommandLineOption training(
+        QStringLiteral("training"),
+        QStringLiteral("Start on a new training flight, as Select Race, Training does (the "
+                       "last training flight's arrivals go; its journal stays)."));
+    parser.addOptions({help, root, port, autostart, training});
 
     MonitorOptions options;
     options.helpText = parser.helpText();
@@ -49,6 +53,7 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     if (parser.isSet(root) && options.root.trimmed().isEmpty())
         options.error = QStringLiteral("--root needs a folder");
     options.autostart = parser.isSet(autostart);
+    options.newTraining = parser.isSet(training);
     return options;
 }
 
