@@ -150,6 +150,7 @@ void tst_Screenshots::dialogs()
     state->dialog.MessageText = "There is a problem with the Monitor Configuration !\r\r"
                                 "Please check the settings from the main menu ...";
     frmMessage message(state->dialog, "Port /dev/ttyS0: permission denied");
+    message.setAction("Port settings");
     message.show();
     QVERIFY(save(&message, "dialog-frmMessage"));
 
