@@ -430,9 +430,12 @@ void tst_ReceiveLoop::lostPortIsReopenedAtItsLink()
     QSignalSpy reopened(m_loop.get(), &ReceiveLoop::portReopened);
     QVERIFY(pty->write(arrivalFrame(1) + arrivalFrame(2)));
     QVERIFY(waitIdle(2));
-    // Pulled in the middle of a frame.
+    // Pulled in the middle of a frame. The link names nothing meanwhile
+    // (not the old device: another program may get its number).
     QVERIFY(pty->write(arrivalFrame(3).left(7)));
     QTest::qWait(50);
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("unplugged")), link));
     pty->close();
     QVERIFY(failed.wait(5000));
     QVERIFY(failed.first().at(0).toString().contains("reopening every 2 s"));

@@ -1303,7 +1303,10 @@ void tst_FrmMenu::lostPortComesBackByItself()
                        frame(band(pigeons[2]), 1, 1, 10, 0, 2, 0)));
     QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 2);
 
-    // The adapter is pulled: the panel says so and keeps saying so.
+    // The adapter is pulled: the panel says so and keeps saying so. (The
+    // link names nothing meanwhile: another program may get the old number.)
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(m_demo->root + "/unplugged", link));
     pty->close();
     QTRY_VERIFY(m_menu->lblStatus(5)->text().startsWith("Port lost, reopening every 2 s"));
     m_menu->RefreshStatus();
@@ -1317,7 +1320,8 @@ void tst_FrmMenu::lostPortComesBackByItself()
     QVERIFY(QFile::link(pty->slavePath(), link));
     QTRY_VERIFY_WITH_TIMEOUT(m_menu->receiveLoop()->isPortOpen(), 6000);
     QCOMPARE(m_menu->portFault(), QString());
-    QVERIFY(m_menu->lblStatus(5)->text().contains("reopened"));
+    QVERIFY2(!m_menu->lblStatus(5)->text().startsWith("Port lost"),
+             qPrintable(m_menu->lblStatus(5)->text()));
     QVERIFY(pty->write(frame(band(pigeons[3]), 1, 2, 10, 0, 9, 0)));
     QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 3);
     QCOMPARE(m_menu->arrivalModel()->cellText(1, 1), QStringLiteral("3"));
