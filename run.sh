@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, makes a demo root folder when there is
-# none, starts a simulated antenna unit on a virtual serial port playing a race
-# of the demo basket, and starts the monitor on it, monitoring at once.
+# none, starts a simulated antenna unit on a virtual serial port and the
+# monitor on it, on a new training flight (so every run shows pigeons
+# arriving), monitoring at once.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -17,7 +18,7 @@ else
 fi
 
 # The simulated antenna unit prints the device path of its virtual serial
-# port on its first line, then plays the race once the monitor opens it.
+# port on its first line, then plays the flight once the monitor opens it.
 work=$(mktemp -d)
 sim_pid=""
 cleanup() {
@@ -25,7 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$bin/antenna-sim" --root "$root" --arrivals 60 --span 180 --second-readings 4 --unknown 3 --seed "$RANDOM" --hold -1 >"$work/sim.out" 2>"$work/sim.err" &
+"$bin/antenna-sim" --root "$root" --basket training.BIN --arrivals 60 --span 180 --second-readings 4 --unknown 3 --seed "$RANDOM" --hold -1 >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 port=""
 for _ in $(seq 100); do
@@ -42,9 +43,13 @@ if [ -z "$port" ]; then
   echo "The antenna simulator gave no port." >&2
   exit 1
 fi
-echo "Simulated antenna unit on $port: 60 pigeons arrive over 3 minutes."
+echo "A new training flight of the active pigeons (training.LOS, $(date '+%d/%m/%Y %H:%M')):"
+echo "the simulated antenna unit on $port brings in 60 pigeons over 3 minutes."
 
-monitor=("$bin/monitor" --root "$root" --port "$port" --autostart)
+# A fresh flight each run: the monitor starts a new training flight of the
+# active pigeons (the last training flight's arrivals go, its journal stays;
+# races are not touched).
+monitor=("$bin/monitor" --root "$root" --port "$port" --training --autostart)
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "${monitor[@]}"
 else

@@ -12,8 +12,10 @@ void rememberReleaseFile(const QString &fileName)
 {
     if (fileName.isEmpty() || fileName == rememberedReleaseFile())
         return;
-    writeSetting(QString::fromLatin1(settings::MonitorSection),
-                 QString::fromLatin1(CurrentReleaseKey), fileName);
+    // Not fatal: the release is taken up all the same; only a restart
+    // would then go back to the release remembered before.
+    (void)writeSetting(QString::fromLatin1(settings::MonitorSection),
+                       QString::fromLatin1(CurrentReleaseKey), fileName);
 }
 
 QString rememberedReleaseFile()

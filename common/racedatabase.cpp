@@ -143,8 +143,27 @@ std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QSt
     QString text = QString::fromLatin1(bytes);
     if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF"))) // a UTF-8 mark
         text.remove(0, 3);
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    const QStringList fields = text.split(separators, Qt::SkipEmptyParts);
+    // Free form, as a comma- or line-separated file is read: numbers end at
+    // a comma, a line end or a blank; an empty field between two commas (or
+    // before the first comma of a line) reads as 0; blank lines, and the
+    // comma that ends a line, add nothing.
+    static const QRegularExpression lineEnds(QStringLiteral("\\r\\n|\\r|\\n"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList fields;
+    for (const QString &line : text.split(lineEnds)) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QStringList pieces = line.split(QLatin1Char(','));
+        if (pieces.size() > 1 && pieces.last().trimmed().isEmpty())
+            pieces.removeLast();
+        for (const QString &piece : pieces) {
+            const QStringList numbers = piece.split(blanks, Qt::SkipEmptyParts);
+            if (numbers.isEmpty())
+                fields << QStringLiteral("0");
+            else
+                fields += numbers;
+        }
+    }
 
     constexpr qsizetype fieldsPerEntry = 3;
     const qsizetype entries = fields.size() / fieldsPerEntry;

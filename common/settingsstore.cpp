@@ -32,11 +32,15 @@ QString readSetting(const QString &section, const QString &key, const QString &d
     return value.toString();
 }
 
-void writeSetting(const QString &section, const QString &key, const QString &value)
+Result writeSetting(const QString &section, const QString &key, const QString &value)
 {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, storeName(), storeName());
     store.setValue(pathOf(section, key), value);
     store.sync();
+    if (store.status() != QSettings::NoError)
+        return Result::failure(QStringLiteral("The setting %1 could not be stored in %2.")
+                                   .arg(pathOf(section, key), store.fileName()));
+    return {};
 }
 
 } // namespace zpv

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -23,7 +25,8 @@ inline constexpr auto DefaultClockPort = "0";
 
 // The stored text of `key` in `section`, or `defaultValue` when it is not there.
 QString readSetting(const QString &section, const QString &key, const QString &defaultValue);
-// Stores `value` at once (synced), so another program sees it.
-void writeSetting(const QString &section, const QString &key, const QString &value);
+// Stores `value` at once (synced), so another program sees it. Fails, naming
+// the store, when the store cannot be written.
+Result writeSetting(const QString &section, const QString &key, const QString &value);
 
 } // namespace zpv

@@ -944,7 +944,10 @@ void cmdMM::mouseDoubleClickEvent(QMouseEvent *)
 
 void cmdMM::mouseMoveEvent(QMouseEvent *event)
 {
-    m_timerCtl->start(kHoverInterval);
+    // Started when the mouse comes in, not again on every move: a restart
+    // per move would keep the hover look away while the mouse moves on.
+    if (!m_timerCtl->isActive())
+        m_timerCtl->start(kHoverInterval);
     int button = buttonState(event->buttons());
     int shift = shiftState(event->modifiers());
     const QPointF at = surfacePoint(event->position());

@@ -7,6 +7,8 @@
 #include <QMetaEnum>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize kButtonSize(138, 46);
@@ -177,4 +179,27 @@ GalleryWindow::GalleryWindow(QWidget *parent) : QWidget(parent)
         b->setRotDegree(degrees[i]);
         b->setFontSize(11);
     }
+
+    // One cell width for all, wide enough for the longest caption: a line
+    // of a one-line caption, a word of one that wraps.
+    int width = kButtonSize.width();
+    for (const cmdMM *b : findChildren<cmdMM *>())
+        width = std::max(width, captionWidth(*b) + kCaptionMargin);
+    for (cmdMM *b : findChildren<cmdMM *>())
+        b->setFixedSize(width, kButtonSize.height());
+}
+
+int GalleryWindow::captionWidth(const cmdMM &button)
+{
+    const auto alignment = int(button.FontAlignment());
+    if (alignment == int(cmdMM::eTextAlignment::Rotatie))
+        return 0;
+    const QFontMetrics metrics(button.font());
+    const bool wraps = alignment >= int(cmdMM::eTextAlignment::BovenLinksMeerregelig);
+    int widest = 0;
+    const QStringList parts = wraps ? button.Caption().split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                    : QStringList{button.Caption()};
+    for (const QString &part : parts)
+        widest = std::max(widest, metrics.horizontalAdvance(part));
+    return widest;
 }

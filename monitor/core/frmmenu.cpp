@@ -3,13 +3,18 @@
 #include "askyesno.h"
 #include "colornumber.h"
 #include "commandbutton.h"
+#include "elidedlabel.h"
 #include "frminkorven.h"
 #include "frmkieslossing.h"
 #include "frmmessage.h"
 #include "frmonline.h"
 #include "frmparameters.h"
+#include "frmportsettings.h"
+#include "gridcolumnfit.h"
 #include "gridmodels.h"
+#include "lossquestions.h"
 #include "printcommand.h"
+#include "racelookup.h"
 #include "receiveloop.h"
 
 #include <cmdmm.h>
@@ -26,6 +31,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTime>
@@ -129,13 +135,17 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
         refreshGrids(false, false); // the loop saves the files itself
     });
     connect(m_loop, &ReceiveLoop::saveFailed, this, [this](const QString &message) {
-        m_lblStatus[5]->setText(QStringLiteral("Save failed: %1").arg(message));
+        showStatusError(QStringLiteral("Save failed: %1").arg(message));
     });
     connect(m_loop, &ReceiveLoop::portFailed, this, [this](const QString &message) {
-        m_lblStatus[5]->setText(QStringLiteral("Port failed: %1").arg(message));
+        setPortFault(QStringLiteral("Port %1").arg(message));
+    });
+    connect(m_loop, &ReceiveLoop::portReopened, this, [this](const QString &port) {
+        setPortFault({});
+        m_lblStatus[5]->setText(QStringLiteral("Port %1 reopened").arg(port));
     });
     connect(m_loop, &ReceiveLoop::journalFailed, this, [this](const QString &message) {
-        m_lblStatus[5]->setText(QStringLiteral("Journal: %1").arg(message));
+        showStatusError(QStringLiteral("Journal: %1").arg(message));
     });
 }
 
@@ -169,13 +179,20 @@ void frmMenu::buildLayout()
     }
     static const char *const initial[7] = {"0", "0", "0", "0", "00:00:00", "None", "0"};
     for (int i = 0; i < 7; ++i) {
-        m_lblStatus[i] = new QLabel(QString::fromLatin1(initial[i]), statusPanel);
+        // A long message is cut within the label (whole in its tooltip):
+        // no message may push the grids aside.
+        m_lblStatus[i] = new ElidedLabel(QString::fromLatin1(initial[i]), statusPanel);
         m_lblStatus[i]->setObjectName(QStringLiteral("lblStatus_%1").arg(i));
         m_lblStatus[i]->setFont(valueFont);
-        m_lblStatus[i]->setMinimumWidth(90);
         setTextColor(m_lblStatus[i], i < 5 ? Blue : (i == 5 ? Red : OrangeBrown));
         statusGrid->addWidget(m_lblStatus[i], i, 1);
     }
+    statusGrid->setColumnStretch(1, 1);
+    m_cmdPoort = makeCommandButton(statusPanel, QStringLiteral("cmdPoort"),
+                                   QStringLiteral("Port settings [F1]"), 120, 24);
+    m_cmdPoort->setFontSize(8);
+    connect(m_cmdPoort, &cmdMM::Click, this, &frmMenu::cmdPortSettings);
+    statusGrid->addWidget(m_cmdPoort, 7, 0, 1, 2);
 
     m_lblOnline = new QLabel(QStringLiteral("INTERNET UPDATE : "), this);
     m_lblOnline->setObjectName(QStringLiteral("lblOnline"));
@@ -197,18 +214,26 @@ void frmMenu::buildLayout()
     commands->setSpacing(3);
     for (int i = 0; i < CommandCount; ++i) {
         m_cmdKeuze[i] = makeCommandButton(this, QStringLiteral("cmdKeuze_%1").arg(i),
-                                          QString::fromLatin1(CommandCaptions[i]), 170, 30);
+                                          QString::fromLatin1(CommandCaptions[i]), 160, 30);
         connect(m_cmdKeuze[i], &cmdMM::Click, this, [this, i] { clickKeuze(i); });
         commands->addWidget(m_cmdKeuze[i]);
     }
     m_cmdKeuze[Stop]->setEnabled(false);
     m_cmdKeuze[UpdateInternet]->setEnabled(false);
 
+    m_cmdAfdrukken = makeCommandButton(this, QStringLiteral("cmdAfdrukken"),
+                                       QStringLiteral("Printing"), 160, 30);
+    connect(m_cmdAfdrukken, &cmdMM::Click, this, &frmMenu::cmdPrinting);
+
     auto *left = new QVBoxLayout;
     left->addWidget(statusPanel);
     left->addLayout(online);
     left->addSpacing(6);
     left->addLayout(commands);
+    // With the commands, so the filter row stays narrow enough for the
+    // pigeon grid of a 1024-pixel screen.
+    left->addSpacing(8);
+    left->addWidget(m_cmdAfdrukken);
     left->addStretch(1);
 
     // Grids.
@@ -220,15 +245,25 @@ void frmMenu::buildLayout()
     m_grdVreemd->setObjectName(QStringLiteral("grdVreemd"));
     m_grdHok = new QTableView(this);
     m_grdHok->setObjectName(QStringLiteral("grdHok"));
-    // The band-code columns of the pigeon and arrival grids.
-    setupGridView(m_grdDuiven, m_pigeonModel, 1);
-    setupGridView(m_grdAankomst, m_arrivalModel, 2);
-    setupGridView(m_grdVreemd, m_strayModel, 1);
-    setupGridView(m_grdHok, m_loftModel);
+    // The longest text of each column, what it may not be cut below on a
+    // narrow screen (the band codes: see bandCodeWidth).
+    const QString ring = QStringLiteral("BE 2021-1234567");
+    const QString date = QStringLiteral("00/00/0000");
+    const QString time = QStringLiteral("00:00:00");
+    m_fits[0] =
+        setupGridView(m_grdDuiven, m_pigeonModel, {{}, {}, ring, date, time, time, time}, 1);
+    m_fits[1] = setupGridView(
+        m_grdAankomst, m_arrivalModel,
+        {{}, QStringLiteral("0000"), {}, ring, date, time, time, QStringLiteral("Janssens Marc")},
+        2);
+    m_fits[2] = setupGridView(m_grdVreemd, m_strayModel, {{}, {}, time}, 1);
+    m_fits[3] = setupGridView(
+        m_grdHok, m_loftModel,
+        {{}, {}, QStringLiteral("000"), QStringLiteral("NO ANTENNA"), QStringLiteral("0000")});
     for (QTableView *grid : {m_grdDuiven, m_grdAankomst, m_grdHok})
         setHighlight(grid, false);
 
-    m_Label1 = new QLabel(this);
+    m_Label1 = new ElidedLabel(QString(), this);
     m_Label1->setObjectName(QStringLiteral("Label1"));
     QFont releaseFont = font();
     releaseFont.setPointSize(11);
@@ -241,19 +276,15 @@ void frmMenu::buildLayout()
                                     QStringLiteral("Pigeons clocked"), 110, 28);
     m_cmdBuiten = makeCommandButton(this, QStringLiteral("cmdBuiten"),
                                     QStringLiteral("Pigeons not clocked"), 130, 28);
-    m_cmdAfdrukken =
-        makeCommandButton(this, QStringLiteral("cmdAfdrukken"), QStringLiteral("Printing"), 80, 28);
     connect(m_cmdAlle, &cmdMM::Click, this, [this] { setGridFilter(0); });
     connect(m_cmdBinnen, &cmdMM::Click, this, [this] { setGridFilter(1); });
     connect(m_cmdBuiten, &cmdMM::Click, this, [this] { setGridFilter(2); });
-    connect(m_cmdAfdrukken, &cmdMM::Click, this, &frmMenu::cmdPrinting);
     m_cmdAlle->setFontBold(true);
     auto *filters = new QHBoxLayout;
     filters->addWidget(m_cmdAlle);
     filters->addWidget(m_cmdBinnen);
     filters->addWidget(m_cmdBuiten);
     filters->addStretch(1);
-    filters->addWidget(m_cmdAfdrukken);
 
     auto *pigeons = new QVBoxLayout;
     pigeons->addWidget(m_Label1);
@@ -297,24 +328,25 @@ void frmMenu::buildLayout()
     layout->addLayout(body, 1);
     layout->addWidget(m_panProgress);
 
+    setGridFont(FullGridPointSize);
+    // The window takes the size of the screen, never that of its contents:
+    // resizeEvent fits the grids into it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
     // The window sees keys before its controls; the grids keep the focus rule.
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
         child->installEventFilter(this);
 }
 
-void frmMenu::setupGridView(QTableView *view, GridModel *model, int codeColumn)
+GridColumnFit *frmMenu::setupGridView(QTableView *view, GridModel *model, QStringList samples,
+                                      int codeColumn)
 {
     view->setModel(model);
     // The column widths are given in twips for a small grid font; text that
     // does not fit is cut, not replaced by an ellipsis.
-    QFont gridFont = view->font();
-    gridFont.setPointSize(8);
-    view->setFont(gridFont);
-    view->horizontalHeader()->setFont(gridFont);
     view->setTextElideMode(Qt::ElideNone);
     view->verticalHeader()->hide();
-    view->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 4);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -326,24 +358,65 @@ void frmMenu::setupGridView(QTableView *view, GridModel *model, int codeColumn)
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->horizontalHeader()->setMinimumSectionSize(0);
+    view->horizontalHeader()->setStretchLastSection(true);
+    QList<int> given;
     const QList<int> &widths = model->columnWidthsTwips();
     for (int column = 0; column < widths.size(); ++column) {
-        view->setColumnWidth(column, twipsToPixels(widths[column]));
+        given << twipsToPixels(widths[column]);
         if (widths[column] == 0)
             view->setColumnHidden(column, true);
     }
-    // A band code is what the operator reads a pigeon by: its column never
-    // cuts one, whatever the width of the screen font.
     if (codeColumn > 0)
-        view->setColumnWidth(codeColumn,
-                             std::max(view->columnWidth(codeColumn), bandCodeWidth(gridFont)));
-    // The last column takes what room is left; given its full width it would
-    // never shrink, and a few pixels short of it a scroll bar would appear.
-    const int last = int(widths.size()) - 1;
-    const QString heading = model->headerData(last, Qt::Horizontal).toString();
-    view->setColumnWidth(last, std::min(view->columnWidth(last),
-                                        QFontMetrics(gridFont).horizontalAdvance(heading) + 12));
-    view->horizontalHeader()->setStretchLastSection(true);
+        samples[codeColumn] = QString(8, QLatin1Char('D'));
+    auto *fit = new GridColumnFit(view, given, samples);
+    fit->setProperty("codeColumn", codeColumn);
+    return fit;
+}
+
+void frmMenu::setGridFont(int pointSize)
+{
+    if (pointSize == m_gridPointSize)
+        return;
+    m_gridPointSize = pointSize;
+    const std::array<QTableView *, 4> views{m_grdDuiven, m_grdAankomst, m_grdVreemd, m_grdHok};
+    for (int g = 0; g < 4; ++g) {
+        QTableView *view = views[g];
+        QFont gridFont = view->font();
+        gridFont.setPointSize(pointSize);
+        view->setFont(gridFont);
+        view->horizontalHeader()->setFont(gridFont);
+        view->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 4);
+        auto *model = static_cast<GridModel *>(view->model());
+        const QList<int> &widths = model->columnWidthsTwips();
+        // A band code is what the operator reads a pigeon by: its column
+        // never cuts one, whatever the width of the screen font.
+        const int codeColumn = m_fits[g]->property("codeColumn").toInt();
+        if (codeColumn > 0)
+            m_fits[g]->setGiven(
+                codeColumn, std::max(twipsToPixels(widths[codeColumn]), bandCodeWidth(gridFont)));
+        // The last column takes what room is left; given its full width it
+        // would never shrink, and a few pixels short of it a scroll bar
+        // would appear.
+        const int last = int(widths.size()) - 1;
+        const QString heading = model->headerData(last, Qt::Horizontal).toString();
+        m_fits[g]->setGiven(last, std::min(twipsToPixels(widths[last]),
+                                           QFontMetrics(gridFont).horizontalAdvance(heading) + 12));
+        m_fits[g]->refit();
+        view->setMinimumWidth(m_fits[g]->minimumViewWidth());
+    }
+}
+
+void frmMenu::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The grids keep their 8-point font while every column fits whole;
+    // on a narrower screen (1024 pixels) they take a point less rather
+    // than hide a column behind a scroll bar.
+    if (m_widthForFullFont == 0) {
+        setGridFont(FullGridPointSize);
+        m_widthForFullFont = layout()->totalMinimumSize().width();
+    }
+    setGridFont(width() >= m_widthForFullFont ? FullGridPointSize : FullGridPointSize - 1);
 }
 
 void frmMenu::setHighlight(QTableView *grid, bool shown)
@@ -372,6 +445,27 @@ void frmMenu::setPortOverride(const QString &port)
     m_loop->setPortOverride(port);
 }
 
+QLabel *frmMenu::lblStatus(int index) const
+{
+    return m_lblStatus[index];
+}
+
+QLabel *frmMenu::Label1() const
+{
+    return m_Label1;
+}
+
+void frmMenu::setPortFault(const QString &fault)
+{
+    m_portFault = fault;
+    m_lblStatus[5]->setText(fault.isEmpty() ? QStringLiteral("None") : fault);
+}
+
+void frmMenu::showStatusError(const QString &text)
+{
+    m_lblStatus[5]->setText(text);
+}
+
 // ---------------------------------------------------------------- refresh
 
 void frmMenu::RefreshStatus()
@@ -384,7 +478,8 @@ void frmMenu::RefreshStatus()
     // Whole seconds since Start, half to even.
     const double elapsed = std::nearbyint(secondsSinceMidnight() - m_startTimer);
     m_lblStatus[4]->setText(clockText(qint64(elapsed)));
-    m_lblStatus[5]->setText(QStringLiteral("None"));
+    // A line that does not work stays in view until it does.
+    m_lblStatus[5]->setText(m_portFault.isEmpty() ? QStringLiteral("None") : m_portFault);
     m_loftModel->setCounts(m_counts.AntennaCounts);
 }
 
@@ -529,7 +624,7 @@ bool frmMenu::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool plain =
             (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-        if (!plain || key->key() < Qt::Key_F2 || key->key() > Qt::Key_F12)
+        if (!plain || key->key() < Qt::Key_F1 || key->key() > Qt::Key_F12)
             break;
         // F2..F12 act on the key's release, as clicks on cmdKeuze(0..10), but
         // only when this window also had the press: F10 or F5 pressed in a
@@ -540,7 +635,10 @@ bool frmMenu::eventFilter(QObject *watched, QEvent *event)
             m_pressedKey = key->key();
         } else if (m_pressedKey == key->key()) {
             m_pressedKey = 0;
-            clickKeuze(key->key() - Qt::Key_F2);
+            if (key->key() == Qt::Key_F1)
+                cmdPortSettings();
+            else
+                clickKeuze(key->key() - Qt::Key_F2);
         }
         return true;
     }
@@ -620,9 +718,38 @@ void frmMenu::cmdStart()
     // The run's time shows from zero now, not only once a frame comes in.
     RefreshStatus();
     m_monitoring = true;
-    if (!m_loop->start())
-        showMessage(this, m_state.dialog, ReceiveLoop::configurationMessage(),
-                    m_loop->failureDetail());
+    startReceiving();
+}
+
+void frmMenu::startReceiving()
+{
+    if (m_loop->start()) {
+        setPortFault({});
+        return;
+    }
+    // Monitoring stays on with Stop usable, as after any failed start; the
+    // panel says why nothing is received, and the message leads to the
+    // settings.
+    setPortFault(QStringLiteral("Port failed: %1").arg(m_loop->failureDetail()));
+    if (showMessageOffering(this, m_state.dialog, ReceiveLoop::configurationMessage(),
+                            m_loop->failureDetail(), QStringLiteral("Port settings")))
+        cmdPortSettings();
+}
+
+void frmMenu::cmdPortSettings()
+{
+    frmPortSettings dialog(m_state.dialog, this);
+    dialog.setRunPort(m_loop->portOverride());
+    if (m_loop->isRunning() && m_loop->isPortOpen())
+        dialog.setPortInUse(m_loop->portPath());
+    dialog.exec();
+    if (!dialog.saved())
+        return;
+    // The operator's choice holds from now on, also over --port.
+    m_loop->setPortOverride({});
+    // Started on a port that would not open: try the new settings at once.
+    if (m_monitoring && !m_loop->isRunning())
+        startReceiving();
 }
 
 void frmMenu::cmdStop()
@@ -681,7 +808,13 @@ void frmMenu::cmdResultProcessing()
     hideProgress();
     QApplication::restoreOverrideCursor();
     afterReleaseTaken();
-    showResult(result, QStringLiteral("The pigeon list was not processed."));
+    if (!result) {
+        showResult(result, QStringLiteral("The pigeon list was not processed."));
+        return;
+    }
+    QStringList said{QStringLiteral("%1 pigeons marked as arrived").arg(m_state.arrivedCount())};
+    said += result.warnings;
+    showMessage(this, m_state.dialog, said.join(QStringLiteral("\n\n")));
 }
 
 void frmMenu::showProgress(const ProgressStep &step, const QString &comment)
@@ -749,6 +882,10 @@ void frmMenu::cmdSelectRace()
 
 void frmMenu::cmdResetTiming()
 {
+    // One key must not erase a race: asked while arrivals are there.
+    if (const auto question = resetTimingQuestion(m_state);
+        question && !AskYesNo(this, m_state.dialog, *question))
+        return;
     const OpResult result = m_state.resetTiming();
     SetupArrivalGrids();
     RefreshGrids(false);
@@ -772,6 +909,16 @@ void frmMenu::cmdOfficialFlights()
         return;
     if (!AskYesNo(this, m_state.dialog,
                   QStringLiteral("Do you want to make the race of the release ?")))
+        return;
+    // A second race of the same release is made only when the operator says so.
+    const ValueResult<std::optional<qint32>> made =
+        findRaceOfRelease(m_state.database(), m_state.CurrentRelease());
+    if (!made) {
+        showMessage(this, m_state.dialog, QStringLiteral("No race was made.\n\n%1").arg(made.error),
+                    made.error);
+        return;
+    }
+    if (made.value && !AskYesNo(this, m_state.dialog, repeatRaceQuestion(*made.value)))
         return;
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -16,6 +16,9 @@ class cmdMM;
 namespace zpv {
 
 class ArrivalGridModel;
+class ElidedLabel;
+class GridColumnFit;
+class GridModel;
 class LoftGridModel;
 class PigeonGridModel;
 class PrintCommand;
@@ -57,12 +60,14 @@ public:
     cmdMM *cmdBinnen() const { return m_cmdBinnen; }
     cmdMM *cmdBuiten() const { return m_cmdBuiten; }
     cmdMM *cmdAfdrukken() const { return m_cmdAfdrukken; }
+    // "Port settings [F1]", in the status panel.
+    cmdMM *cmdPoort() const { return m_cmdPoort; }
     QLabel *lblMonitor(int index) const { return m_lblMonitor[index]; }
-    QLabel *lblStatus(int index) const { return m_lblStatus[index]; }
+    QLabel *lblStatus(int index) const;
     QLabel *lblHeader() const { return m_lblHeader; }
     QLabel *lblOnline() const { return m_lblOnline; }
     QLabel *lblStatusOnline() const { return m_lblStatusOnline; }
-    QLabel *Label1() const { return m_Label1; }
+    QLabel *Label1() const;
     QFrame *panProgress() const { return m_panProgress; }
     QLabel *lblComment() const { return m_lblComment; }
     QProgressBar *barProgress() const { return m_barProgress; }
@@ -93,6 +98,9 @@ public:
 
     // Port for this run instead of the stored "Poort" (--port).
     void setPortOverride(const QString &port);
+    // What keeps the antenna line from working now ("Port failed: ..."),
+    // shown in lblStatus(5) until monitoring really runs; empty when none.
+    QString portFault() const { return m_portFault; }
 
     // --- Refresh procedures ---
     void RefreshStatus();
@@ -107,6 +115,8 @@ public:
 
     // A click on cmdKeuze(index): nothing unless the button is enabled.
     void clickKeuze(int index);
+    // The port settings dialog (F1, and from the configuration message).
+    void cmdPortSettings();
     // Filter buttons: 0 all, 1 clocked, 2 not clocked.
     void setGridFilter(int filter);
 
@@ -122,10 +132,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // The screen gives the size, not the contents (see resizeEvent).
+    QSize minimumSizeHint() const override { return {}; }
 
 private:
     void buildLayout();
-    void setupGridView(QTableView *view, class GridModel *model, int codeColumn = 0);
+    GridColumnFit *setupGridView(QTableView *view, GridModel *model, QStringList samples,
+                                 int codeColumn = 0);
+    void setGridFont(int pointSize);
     void setButtons(std::initializer_list<int> enabled);
     void activation();
     void scheduleIdle();
@@ -140,6 +155,9 @@ private:
     void hideProgress();
 
     void cmdStart();
+    void startReceiving();
+    void setPortFault(const QString &fault);
+    void showStatusError(const QString &text);
     void cmdStop();
     void cmdResultProcessing();
     void cmdLoadPigeons();
@@ -159,12 +177,13 @@ private:
     cmdMM *m_cmdBinnen = nullptr;
     cmdMM *m_cmdBuiten = nullptr;
     cmdMM *m_cmdAfdrukken = nullptr;
+    cmdMM *m_cmdPoort = nullptr;
     std::array<QLabel *, 6> m_lblMonitor{};
-    std::array<QLabel *, 7> m_lblStatus{};
+    std::array<ElidedLabel *, 7> m_lblStatus{};
     QLabel *m_lblHeader = nullptr;
     QLabel *m_lblOnline = nullptr;
     QLabel *m_lblStatusOnline = nullptr;
-    QLabel *m_Label1 = nullptr;
+    ElidedLabel *m_Label1 = nullptr;
     QFrame *m_panProgress = nullptr;
     QLabel *m_lblComment = nullptr;
     QProgressBar *m_barProgress = nullptr;
@@ -183,6 +202,11 @@ private:
     bool m_idleScheduled = false;
     int m_gridFilter = 0;
     int m_pressedKey = 0; // the function key whose press this window saw
+    QString m_portFault;
+    static constexpr int FullGridPointSize = 8;
+    std::array<GridColumnFit *, 4> m_fits{};
+    int m_gridPointSize = 0;
+    int m_widthForFullFont = 0; // the narrowest window for the full grid font
     double m_startTimer = 0;
     qint64 m_bytesWaiting = 0;
     int m_arrivedCount = 0;

@@ -43,6 +43,9 @@ bool MonitorApp::start(const MonitorOptions &options)
     else if (!unreadable.isEmpty())
         startup.data->warnings << unreadable;
     m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    OpResult training;
+    if (options.newTraining)
+        training = m_state->selectTraining();
     m_frame = std::make_unique<mdiBack>(*m_state);
     frmMenu *menu = m_frame->menu();
     if (!options.portOverride.isEmpty())
@@ -57,6 +60,15 @@ bool MonitorApp::start(const MonitorOptions &options)
                                           signalNumber, qPrintable(fault));
                      });
     m_frame->show();
+    if (!training) {
+        std::fprintf(stderr, "monitor: no new training flight: %s\n", qPrintable(training.error));
+        QTimer::singleShot(0, menu, [this, menu, training] {
+            showMessage(menu, m_state->dialog,
+                        QStringLiteral("The training flight could not be prepared.\n\n%1")
+                            .arg(training.error),
+                        training.error);
+        });
+    }
     if (options.autostart)
         QTimer::singleShot(0, menu, [menu] { menu->clickKeuze(frmMenu::Start); });
     return true;

@@ -45,7 +45,11 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
         QStringLiteral("race"),
         QStringLiteral("Race (IDWedstrijd) whose result to print; the newest when left out."),
         QStringLiteral("N"));
-    parser.addOptions({help, root, port, autostart, print, release, pdf, race});
+    const QCommandLineOption training(
+        QStringLiteral("training"),
+        QStringLiteral("Start on a new training flight, as Select Race, Training does (the "
+                       "last training flight's arrivals go; its journal stays)."));
+    parser.addOptions({help, root, port, autostart, training, print, release, pdf, race});
 
     MonitorOptions options;
     options.helpText = parser.helpText();
@@ -68,6 +72,7 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
     if (parser.isSet(root) && options.root.trimmed().isEmpty())
         options.error = QStringLiteral("--root needs a folder");
     options.autostart = parser.isSet(autostart);
+    options.newTraining = parser.isSet(training);
     options.rootGiven = parser.isSet(root);
     if (!options.error.isEmpty())
         return options;
@@ -96,8 +101,9 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
         return fail(
             QStringLiteral("--print takes clocking, missing, basketing or result, not \"%1\"")
                 .arg(parser.value(print)));
-    if (options.autostart || !options.portOverride.isEmpty())
-        return fail(QStringLiteral("--print opens no window: --autostart and --port do not apply"));
+    if (options.autostart || options.newTraining || !options.portOverride.isEmpty())
+        return fail(QStringLiteral(
+            "--print opens no window: --autostart, --training and --port do not apply"));
     if (parser.isSet(pdf) && options.pdf.trimmed().isEmpty())
         return fail(QStringLiteral("--pdf needs a file name"));
     if (options.print == QLatin1String("result")) {

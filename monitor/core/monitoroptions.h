@@ -14,9 +14,10 @@ struct MonitorOptions
     bool rootGiven = false; // --root was on the command line
     // --print clocking|missing|basketing|result: prints without a window.
     QString print;
-    QString release; // --release: a release file's path, or its name in the release folder
-    QString pdf;     // --pdf: the PDF file to write instead of printing
-    qint32 race = 0; // --race: the race to print (0: the newest)
+    QString release;          // --release: a release file's path, or its name in the release folder
+    QString pdf;              // --pdf: the PDF file to write instead of printing
+    qint32 race = 0;          // --race: the race to print (0: the newest)
+    bool newTraining = false; // --training: start on a new training flight
     bool showHelp = false;
     QString error; // a bad command line, with what was wrong
     QString helpText;

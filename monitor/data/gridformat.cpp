@@ -67,9 +67,9 @@ QString listTimeText(const QString &listTime)
     return s < 0 ? listTime.trimmed() : clockText(s);
 }
 
-QString flightTimeText(const PigeonEntry &e)
+QString flightTimeText(const PigeonEntry &e, std::optional<int> releaseSeconds)
 {
-    const int start = qMax(0, secondsOfTimeText(e.ListTime));
+    const int start = releaseSeconds ? *releaseSeconds : qMax(0, secondsOfTimeText(e.ListTime));
     const qint64 arrival =
         e.Hour == -1 ? 0 : qint64(e.Hour) * 3600 + qint64(e.Minute) * 60 + e.Second;
     return clockText(arrival - start);

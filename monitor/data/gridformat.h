@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include <optional>
+
 // Layout of the main window's grids (headings, alignment, widths) and the
 // time texts they show. Column 0 of every grid is a fixed column of width 0;
 // the column numbers here are the grids' own, heading row excluded.
@@ -45,9 +47,11 @@ inline QString arrivalTimeText(const PigeonEntry &e)
 QString listTimeText(const QString &listTime);
 // Seconds of a "HH:MM:SS" text since midnight, or -1 when it is no time.
 int secondsOfTimeText(const QString &text);
-// Time from ListTime to the arrival time, modulo 24 hours, as HH:MM:SS. An
+// The flight: time from the release to the arrival, modulo 24 hours, as
+// HH:MM:SS. The release is `releaseSeconds` (the release time LosTijd, in
+// seconds since midnight) when given, else the pigeon's ListTime. An
 // arrival Hour of -1 counts as 00:00:00.
-QString flightTimeText(const PigeonEntry &e);
+QString flightTimeText(const PigeonEntry &e, std::optional<int> releaseSeconds = std::nullopt);
 // A text of `seconds` since midnight (taken modulo 24 hours) as HH:MM:SS.
 QString clockText(qint64 seconds);
 

@@ -1,5 +1,7 @@
 #include "gridmodels.h"
 
+#include "releaseinput.h"
+
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -117,7 +119,14 @@ PigeonGridModel::PigeonGridModel(const RaceState &state, QObject *parent)
     : GridModel(QString::fromUtf16(PigeonGridFormat), PigeonGridWidths, parent), m_state(state)
 {
     setHeading(6, QStringLiteral("Flight"));
+    setColumnAlignment(1, Qt::AlignLeft | Qt::AlignVCenter); // band codes, digits or not
+    setColumnAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
     connect(&state, &RaceState::listsReplaced, this, &PigeonGridModel::refresh);
+    // Another release time changes every flight shown.
+    connect(&state, &RaceState::releaseChanged, this, [this] {
+        if (!m_rows.isEmpty())
+            emit dataChanged(index(0, 6), index(int(m_rows.size()) - 1, 6), {Qt::DisplayRole});
+    });
 }
 
 void PigeonGridModel::setGridFilter(int filter)
@@ -163,7 +172,10 @@ QString PigeonGridModel::dataText(int dataRow, int column) const
     case 5:
         return listTimeText(e.ListTime);
     case 6:
-        return e.Arrived ? flightTimeText(e) : QString();
+        // A race flies from its release time; a release without a valid one
+        // (an old file, the blank release) from the time its list was made.
+        return e.Arrived ? flightTimeText(e, releaseTimeSeconds(m_state.CurrentRelease().LosTijd))
+                         : QString();
     default:
         return {};
     }
@@ -174,6 +186,8 @@ QString PigeonGridModel::dataText(int dataRow, int column) const
 ArrivalGridModel::ArrivalGridModel(const RaceState &state, QObject *parent)
     : GridModel(QString::fromUtf16(ArrivalGridFormat), ArrivalGridWidths, parent), m_state(state)
 {
+    setColumnAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
+    setColumnAlignment(3, Qt::AlignLeft | Qt::AlignVCenter);
     connect(&state, &RaceState::listsReplaced, this, &ArrivalGridModel::reload);
     connect(&state, &RaceState::arrivalAdded, this, &ArrivalGridModel::insertArrival);
     reload();

@@ -2,7 +2,9 @@
 
 #include "currentrelease.h"
 #include "general.h"
+#include "lossquestions.h"
 #include "releasefiles.h"
+#include "releaseinput.h"
 #include "rootfolder.h"
 #include "text8bit.h"
 
@@ -137,10 +139,7 @@ private:
     bool m_open = false;
 };
 
-const QStringList EraseRaceFiles{
-    QStringLiteral("basket.bin"),   QStringLiteral("basket.aan"),   QStringLiteral("basket.vre"),
-    QStringLiteral("training.bin"), QStringLiteral("training.aan"), QStringLiteral("training.vre"),
-};
+const QStringList &EraseRaceFiles = eraseRaceFileNames();
 
 } // namespace
 
@@ -328,6 +327,11 @@ OpResult RaceState::selectTraining(const QDateTime &now)
 
 OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
 {
+    // Other programs read these texts in their one fixed form.
+    if (const Result date = checkReleaseDate(parameters.Datum); !date)
+        return OpResult::failure(date.error);
+    if (const Result time = checkReleaseTime(parameters.LosTijd); !time)
+        return OpResult::failure(time.error);
     ReleaseInfo release = m_release;
     release.LosTijd = parameters.LosTijd;
     release.Datum = parameters.Datum;
@@ -648,13 +652,8 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
     replaceLists(lists.pigeons, lists.arrivals);
     result.warnings = lists.warnings;
     result.basketed = int(list.size()) - 1;
+    // The operator was asked before basketing over them (basketingQuestion).
     result.arrivalsRemain = m_arrivals.size() > 1;
-    if (result.arrivalsRemain) {
-        result.warnings << QStringLiteral(
-                               "The release folder still holds %1 arrival(s) for BASKET; they now "
-                               "show in the arrival grid. Use \"Erase race\" to remove them.")
-                               .arg(m_arrivals.size() - 1);
-    }
     return result;
 }
 

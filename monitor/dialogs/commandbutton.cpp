@@ -2,6 +2,10 @@
 
 #include <cmdmm.h>
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace zpv {
 
 cmdMM *makeCommandButton(QWidget *parent, const QString &objectName, const QString &caption,
@@ -17,6 +21,11 @@ cmdMM *makeCommandButton(QWidget *parent, const QString &objectName, const QStri
     // Raised at all times, so a command reads as a button without hovering.
     button->setAppearance(cmdMM::eAppearance::Normaal);
     button->setFocusPolicy(Qt::StrongFocus);
+    // The caption always fits, also in bold (a chosen filter), with room
+    // for the bevel.
+    QFont bold = button->font();
+    bold.setBold(true);
+    width = std::max(width, QFontMetrics(bold).horizontalAdvance(caption) + 24);
     button->setMinimumSize(width, height);
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setEnabled(true);

@@ -1,8 +1,10 @@
 #include "frminkorven.h"
 
+#include "askyesno.h"
 #include "commandbutton.h"
 #include "frmmessage.h"
 #include "general.h"
+#include "lossquestions.h"
 #include "racestate.h"
 
 #include <cmdmm.h>
@@ -136,6 +138,11 @@ void frmInkorven::basket()
         }
         statusId = m_lstStatus->currentData().toInt();
     }
+    // A new basket replaces that of the last race: asked first while its
+    // arrivals are still there. No changes nothing and stays here.
+    if (const auto question = basketingQuestion(m_state.releaseFolder());
+        question && !AskYesNo(this, m_state.dialog, *question))
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BasketResult result = m_state.basket(option, statusId);
     QApplication::restoreOverrideCursor();
@@ -150,9 +157,6 @@ void frmInkorven::basket()
     if (result.markedWithoutBand > 0)
         notes << QStringLiteral("%1 marked pigeon(s) have no band code and are not in the basket.")
                      .arg(result.markedWithoutBand);
-    if (result.arrivalsRemain)
-        notes << QStringLiteral("The release folder still holds arrivals for BASKET; they now "
-                                "show in the arrival grid. Use \"Erase race\" to remove them.");
     if (!notes.isEmpty())
         showMessage(this, m_state.dialog, notes.join(QStringLiteral("\n\n")));
     m_state.dialog.DialogCancelled = false;
@@ -161,6 +165,15 @@ void frmInkorven::basket()
 
 void frmInkorven::eraseRace()
 {
+    // With none of its files present there is nothing to erase.
+    const auto question = eraseRaceQuestion(m_state.releaseFolder());
+    if (!question) {
+        m_state.dialog.DialogCancelled = false;
+        accept();
+        return;
+    }
+    if (!AskYesNo(this, m_state.dialog, *question))
+        return;
     const OpResult result = m_state.eraseRace();
     if (!result) {
         showMessage(this, m_state.dialog,

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace zpv {
 
 frmMessage::frmMessage(DialogState &state, const QString &pendingError, QWidget *parent)
@@ -35,8 +37,14 @@ frmMessage::frmMessage(DialogState &state, const QString &pendingError, QWidget 
     m_cmdExtended = makeCommandButton(this, QStringLiteral("cmdExtended"),
                                       QStringLiteral("Extended Information"), 170, 32);
     m_cmdExtended->setVisible(!m_pendingError.isEmpty());
+    m_cmdAction = makeCommandButton(this, QStringLiteral("cmdAction"), QString(), 150, 32);
+    m_cmdAction->setVisible(false);
     connect(m_cmdOK, &cmdMM::Click, this, &QDialog::accept);
     connect(m_cmdExtended, &cmdMM::Click, this, &frmMessage::showExtended);
+    connect(m_cmdAction, &cmdMM::Click, this, [this] {
+        m_actionChosen = true;
+        accept();
+    });
 
     auto *top = new QHBoxLayout;
     top->addWidget(image1, 0, Qt::AlignTop);
@@ -44,6 +52,7 @@ frmMessage::frmMessage(DialogState &state, const QString &pendingError, QWidget 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdExtended);
     buttons->addStretch(1);
+    buttons->addWidget(m_cmdAction);
     buttons->addWidget(m_cmdOK);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
@@ -62,6 +71,14 @@ void frmMessage::showEvent(QShowEvent *event)
     }
 }
 
+void frmMessage::setAction(const QString &caption)
+{
+    m_cmdAction->setCaption(caption);
+    m_cmdAction->setMinimumWidth(
+        std::max(150, QFontMetrics(m_cmdAction->font()).horizontalAdvance(caption) + 40));
+    m_cmdAction->setVisible(!caption.isEmpty());
+}
+
 void frmMessage::showExtended()
 {
     m_state.MessageText = m_pendingError;
@@ -76,6 +93,20 @@ void showMessage(QWidget *parent, DialogState &state, const QString &text,
     state.MessageText = text;
     frmMessage dialog(state, pendingError, parent);
     dialog.exec();
+}
+
+} // namespace zpv
+
+namespace zpv {
+
+bool showMessageOffering(QWidget *parent, DialogState &state, const QString &text,
+                         const QString &pendingError, const QString &actionCaption)
+{
+    state.MessageText = text;
+    frmMessage dialog(state, pendingError, parent);
+    dialog.setAction(actionCaption);
+    dialog.exec();
+    return dialog.actionChosen();
 }
 
 } // namespace zpv

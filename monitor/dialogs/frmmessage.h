@@ -21,6 +21,13 @@ public:
     cmdMM *cmdOK() const { return m_cmdOK; }
     cmdMM *cmdExtended() const { return m_cmdExtended; }
 
+    // Offers a button that closes the message to do something about it
+    // (for instance "Port settings"). Hidden unless given a caption.
+    void setAction(const QString &caption);
+    cmdMM *cmdAction() const { return m_cmdAction; }
+    // The message was left through that button.
+    bool actionChosen() const { return m_actionChosen; }
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -32,12 +39,19 @@ private:
     QLabel *m_lblMessage = nullptr;
     cmdMM *m_cmdOK = nullptr;
     cmdMM *m_cmdExtended = nullptr;
+    cmdMM *m_cmdAction = nullptr;
     bool m_shown = false;
+    bool m_actionChosen = false;
 };
 
 // Sets MessageText and shows it modally; `pendingError` is the detail of a
 // failure the message reports, offered through "Extended Information".
 void showMessage(QWidget *parent, DialogState &state, const QString &text,
                  const QString &pendingError = {});
+
+// The same, offering `actionCaption` besides OK; true when the operator
+// chose it.
+bool showMessageOffering(QWidget *parent, DialogState &state, const QString &text,
+                         const QString &pendingError, const QString &actionCaption);
 
 } // namespace zpv

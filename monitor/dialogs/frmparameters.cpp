@@ -4,6 +4,7 @@
 #include "frmmessage.h"
 #include "general.h"
 #include "racestate.h"
+#include "releaseinput.h"
 
 #include <cmdmm.h>
 
@@ -30,7 +31,8 @@ enum ReleasePointRole
 {
     IdRole = Qt::UserRole,
     XRole,
-    YRole
+    YRole,
+    OwnPointRole // the release's own point, which is no Losplaats row
 };
 
 } // namespace
@@ -86,8 +88,18 @@ frmParameters::frmParameters(RaceState &state, QWidget *parent) : QDialog(parent
     loadReleasePoints();
     const ReleaseInfo &release = state.CurrentRelease();
     const int current = m_lstLosplaats->findData(release.IDLocation, IdRole);
-    if (current >= 0)
+    if (current >= 0) {
         m_lstLosplaats->setCurrentIndex(current);
+    } else {
+        // A point that is no Losplaats row (the training flight's): the
+        // release keeps its own unless the operator picks one of the list.
+        m_lstLosplaats->insertItem(0, release.PlaceName);
+        m_lstLosplaats->setItemData(0, release.IDLocation, IdRole);
+        m_lstLosplaats->setItemData(0, release.X, XRole);
+        m_lstLosplaats->setItemData(0, release.Y, YRole);
+        m_lstLosplaats->setItemData(0, true, OwnPointRole);
+        m_lstLosplaats->setCurrentIndex(0);
+    }
     m_txtTijd->setText(release.LosTijd);
     m_txtdatum->setText(release.Datum);
 }
@@ -135,10 +147,27 @@ void frmParameters::showEvent(QShowEvent *event)
 void frmParameters::update()
 {
     ReleaseParameters parameters;
-    parameters.LosTijd = m_txtTijd->text();
-    parameters.Datum = m_txtdatum->text();
+    parameters.LosTijd = m_txtTijd->text().trimmed();
+    parameters.Datum = m_txtdatum->text().trimmed();
+    // Nothing is stored until both are valid; the wrong field gets the focus.
+    for (const auto &[check, field] :
+         {std::pair{checkReleaseDate(parameters.Datum), m_txtdatum},
+          std::pair{checkReleaseTime(parameters.LosTijd), m_txtTijd}}) {
+        if (!check) {
+            showMessage(this, m_state.dialog, check.error);
+            field->setFocus(Qt::OtherFocusReason);
+            field->selectAll();
+            return;
+        }
+    }
     const int item = m_lstLosplaats->currentIndex();
-    if (item >= 0) {
+    if (item >= 0 && m_lstLosplaats->itemData(item, OwnPointRole).toBool()) {
+        const ReleaseInfo &release = m_state.CurrentRelease();
+        parameters.IDLocation = release.IDLocation;
+        parameters.PlaceName = release.PlaceName;
+        parameters.X = release.X;
+        parameters.Y = release.Y;
+    } else if (item >= 0) {
         parameters.IDLocation = m_lstLosplaats->itemData(item, IdRole).toInt();
         parameters.PlaceName = Nz(m_lstLosplaats->itemText(item));
         parameters.X = m_lstLosplaats->itemData(item, XRole).toFloat();

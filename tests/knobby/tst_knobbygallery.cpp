@@ -27,6 +27,10 @@ void tst_KnobbyGallery::writesScreenshot()
     for (int figure = 0; figure <= 11; ++figure)
         QVERIFY2(figures.contains(figure), qPrintable(QString::number(figure)));
 
+    // Every caption fits its cell (a wrapping one word by word).
+    for (const cmdMM *b : buttons)
+        QVERIFY2(GalleryWindow::captionWidth(*b) + 8 <= b->width(), qPrintable(b->Caption()));
+
     const QImage shot = window.grab().toImage();
     QVERIFY(!shot.isNull());
     QVERIFY(shot.width() > 600 && shot.height() > 300);

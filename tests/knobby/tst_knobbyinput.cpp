@@ -1,10 +1,12 @@
 #include "knobbytesthelpers.h"
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 // The button as a button: pressing and releasing by mouse and keyboard,
@@ -28,6 +30,7 @@ private slots:
     void focusOutline();
     void cursorOnEdgesCountsAsOver_data();
     void cursorOnEdgesCountsAsOver();
+    void hoverShowsWhileTheMouseKeepsMoving();
 };
 
 namespace {
@@ -319,6 +322,41 @@ void tst_KnobbyInput::cursorOnEdgesCountsAsOver()
     if (QCursor::pos() != target)
         QSKIP("this platform does not move the cursor");
     QCOMPARE(button.IsCursorOver(), over);
+}
+
+void tst_KnobbyInput::hoverShowsWhileTheMouseKeepsMoving()
+{
+    cmdMM button;
+    button.resize(60, 30);
+    button.setAppearance(cmdMM::eAppearance::Flat3D);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    auto *timer = button.findChild<QTimer *>();
+    QVERIFY(timer);
+    timer->stop();
+    const QPoint inside = button.mapToGlobal(QPoint(30, 15));
+    QCursor::setPos(inside);
+    const bool cursorMoves = QCursor::pos() == inside;
+
+    // Moves every 30 ms: the first starts the 125 ms timer, the others
+    // leave it running, so the hover look comes while the mouse moves.
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = false;
+    int moves = 0;
+    while (clock.elapsed() < 400 && !shown) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, 15), QPointF(inside), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&button, &move);
+        ++moves;
+        if (moves == 2)
+            QVERIFY2(timer->remainingTime() < 125 - 20, "the second move restarted the timer");
+        QTest::qWait(30);
+        shown = button.isMouseOver();
+    }
+    if (!cursorMoves)
+        QSKIP("this platform does not move the cursor: only the timer was checked");
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(tst_KnobbyInput)

@@ -185,6 +185,9 @@ void tst_RaceDatabase::antennaTable_data()
     QByteArray spaced = antennaLines(64, "\n");
     spaced.replace(",", " ,  ");
     QTest::newRow("blanks around fields") << QByteArray("\xEF\xBB\xBF" + spaced) << true << "";
+    QByteArray emptyFields = antennaLines(64, "\n");
+    emptyFields.replace("0,0,0\n", "0,,0\n"); // the unused entries
+    QTest::newRow("empty field between commas reads as 0") << emptyFields << true << "";
     QTest::newRow("more than 64 entries") << antennaLines(70, "\n") << true << "";
     QTest::newRow("63 entries") << antennaLines(63, "\n") << false << "63 of the 64";
     QTest::newRow("empty file") << QByteArray() << false << "0 of the 64";

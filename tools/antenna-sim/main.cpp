@@ -227,6 +227,22 @@ int main(int argc, char *argv[])
     // What to send.
     Plan plan;
     QString error;
+    bool planRaceLater = false;
+    const auto planRaceNow = [&](QString *why) {
+        const auto codes = basketCodes(root, raceBasket(parser, basketOption, root), why);
+        if (!codes)
+            return false;
+        RaceOptions options;
+        options.arrivals = int(arrivals);
+        options.span = span;
+        options.burstSize = int(burstSize);
+        options.secondReadings = int(again);
+        options.unknownBands = int(unknown);
+        options.start = start;
+        options.seed = quint32(seed);
+        plan = planRace(*codes, antennas, options);
+        return true;
+    };
     if (parser.isSet(framesOption)) {
         QFile file(parser.value(framesOption));
         if (!file.open(QIODevice::ReadOnly))
@@ -245,18 +261,14 @@ int main(int argc, char *argv[])
         }
         plan = planNoise(parser.value(noiseOption).toInt(), codes, antennas, start, quint32(seed));
     } else {
-        const auto codes = basketCodes(root, raceBasket(parser, basketOption, root), &error);
-        if (!codes)
-            return fail(1, error);
-        RaceOptions options;
-        options.arrivals = int(arrivals);
-        options.span = span;
-        options.burstSize = int(burstSize);
-        options.secondReadings = int(again);
-        options.unknownBands = int(unknown);
-        options.start = start;
-        options.seed = quint32(seed);
-        plan = planRace(*codes, antennas, options);
+        // The race is read again once the reader is there when its basket
+        // is not there yet (a monitor started on a new training flight
+        // writes it as it starts).
+        if (!planRaceNow(&error)) {
+            if (parser.isSet(portOption) || wait == 0)
+                return fail(1, error);
+            planRaceLater = true;
+        }
     }
 
     // Where to send it.
@@ -282,6 +294,8 @@ int main(int argc, char *argv[])
 
     if (pty && wait != 0 && !sink->waitForReader(wait))
         return fail(3, QStringLiteral("nobody opened %1").arg(pty->devicePath()));
+    if (planRaceLater && !planRaceNow(&error))
+        return fail(1, error);
     std::this_thread::sleep_for(seconds(delay));
 
     const auto began = Clock::now();

@@ -16,6 +16,36 @@ qint64 Plan::byteCount() const
     return total;
 }
 
+void countFrames(Plan &plan)
+{
+    // The receiver's rule: 255 starts a frame anywhere; 15 characters from
+    // a 255 make a frame; a 255 before that cuts the frame begun.
+    plan.framesCounted = plan.brokenFrames = plan.impossibleFrames = 0;
+    QByteArray frame;
+    const auto taken = [&plan](const QByteArray &f) {
+        const auto at = [&f](int i) { return int(quint8(f[i])); };
+        if (at(3) > 23 || at(4) > 59 || at(5) > 59 || at(6) > 99)
+            ++plan.impossibleFrames;
+        else
+            ++plan.framesCounted;
+    };
+    for (const Step &step : plan.steps) {
+        for (const char c : step.bytes) {
+            if (quint8(c) == 0xFF) {
+                if (!frame.isEmpty())
+                    ++plan.brokenFrames;
+                frame = QByteArray(1, c);
+            } else if (!frame.isEmpty()) {
+                frame.append(c);
+                if (frame.size() == 15) {
+                    taken(frame);
+                    frame.clear();
+                }
+            }
+        }
+    }
+}
+
 QByteArray makeFrame(int unitNo, int antennaNo, const QTime &time, const QByteArray &code)
 {
     QByteArray frame;
@@ -159,6 +189,8 @@ std::optional<Plan> planRawFrames(const QByteArray &text, double interval, QStri
         }
         plan.steps << Step{interval * plan.steps.size(), QByteArray::fromHex(line.toLatin1())};
     }
+    // Whatever the lines hold, the summary says what a receiver makes of it.
+    countFrames(plan);
     return plan;
 }
 

@@ -38,6 +38,10 @@ struct Plan
     qint64 byteCount() const;
 };
 
+// Counts the frames of `plan` as a receiver finds them (framesCounted,
+// brokenFrames, impossibleFrames).
+void countFrames(Plan &plan);
+
 // One 15-character frame: 255, unit, antenna, hour, minute, second,
 // hundredths, the 8 band characters (cut or padded with blanks).
 QByteArray makeFrame(int unitNo, int antennaNo, const QTime &time, const QByteArray &code);

@@ -32,7 +32,7 @@ AntennaPortResult openAntennaPort(QSerialPort &port, const QString &portSetting,
 
     // Opening with a known fault would only hold the port for nothing.
     if (faults.isEmpty() && !port.open(QIODevice::ReadOnly))
-        faults << QStringLiteral("Cannot open %1: %2").arg(port.portName(), port.errorString());
+        faults << QStringLiteral("Cannot open %1: %2").arg(name.portName, port.errorString());
 
     return {faults.isEmpty(), faults.join(QStringLiteral("; "))};
 }

@@ -11,8 +11,10 @@
 
 namespace zpv {
 
-ReceiveLoop::ReceiveLoop(RaceState &state, QObject *parent) : QObject(parent), m_state(state)
+ReceiveLoop::ReceiveLoop(RaceState &state, QObject *parent)
+    : QObject(parent), m_state(state), m_reopener(m_port, [this] { return portSettings(); })
 {
+    connect(&m_reopener, &PortReopener::reopened, this, &ReceiveLoop::onPortReopened);
     m_turnTimer.setSingleShot(true);
     m_turnTimer.setInterval(0);
     connect(&m_turnTimer, &QTimer::timeout, this, &ReceiveLoop::turn);
@@ -44,6 +46,7 @@ bool ReceiveLoop::start()
 {
     // A new run always begins with an empty queue and frame.
     m_turnTimer.stop();
+    m_reopener.cancel();
     m_running = false;
     m_stopRequested = false;
     m_finder.reset();
@@ -58,9 +61,9 @@ bool ReceiveLoop::start()
     m_journalFault = false;
     m_bytesWaiting = -1;
 
-    const QString portSetting = m_portOverride.isEmpty() ? monitorPortSetting() : m_portOverride;
+    const auto [portSetting, lineSetting] = portSettings();
     m_portPath = serialPortName(portSetting).portName;
-    const AntennaPortResult opened = openAntennaPort(m_port, portSetting, monitorLineSetting());
+    const AntennaPortResult opened = openAntennaPort(m_port, portSetting, lineSetting);
     if (!opened.ok) {
         m_failureDetail = opened.detail;
         return false;
@@ -252,6 +255,7 @@ void ReceiveLoop::burstEnd()
 void ReceiveLoop::finish()
 {
     m_turnTimer.stop();
+    m_reopener.cancel();
     m_running = false;
     m_stopRequested = false;
     m_queue.clear();
@@ -275,10 +279,32 @@ void ReceiveLoop::onPortError(QSerialPort::SerialPortError error)
     if (!m_running)
         return;
     feed(rest);
-    m_portFailure = QStringLiteral("Port %1 lost (%2)").arg(name, reason);
+    m_portFailure = QStringLiteral("lost, reopening every %1 s: %2 (%3)")
+                        .arg(PortReopener::RetryIntervalMs / 1000)
+                        .arg(name, reason);
     reportBytesWaiting(0);
     emit portFailed(m_portFailure);
+    // Back by itself once the adapter is there again: no key press, and
+    // the queue, the frame begun and the journal carry on.
+    m_reopener.begin();
     scheduleTurn();
+}
+
+void ReceiveLoop::onPortReopened()
+{
+    if (!m_running) {
+        m_port.close();
+        return;
+    }
+    m_portPath = serialPortName(portSettings().first).portName;
+    m_portFailure.clear();
+    emit portReopened(m_portPath);
+    scheduleTurn();
+}
+
+std::pair<QString, QString> ReceiveLoop::portSettings() const
+{
+    return {m_portOverride.isEmpty() ? monitorPortSetting() : m_portOverride, monitorLineSetting()};
 }
 
 void ReceiveLoop::reportBytesWaiting(qint64 count)

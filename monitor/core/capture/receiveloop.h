@@ -2,6 +2,7 @@
 
 #include "detectionqueue.h"
 #include "framefinder.h"
+#include "portreopener.h"
 #include "racejournal.h"
 
 #include <QObject>
@@ -53,8 +54,13 @@ public:
     // True from a successful start() until the loop has ended (stopped()).
     bool isRunning() const { return m_running; }
     // False after the port failed during the run (arrivals already queued
-    // are still processed and saved).
+    // are still processed and saved), until it is reopened.
     bool isPortOpen() const { return m_port.isOpen(); }
+    // A lost port is being reopened.
+    bool isReopening() const { return m_reopener.isActive(); }
+
+    // The device of the run ("/dev/ttyUSB0", "COM3").
+    QString portPath() const { return m_portPath; }
 
     static QString configurationMessage();
     QString failureDetail() const { return m_failureDetail; }
@@ -93,8 +99,11 @@ signals:
     // next burst end. For lblStatus(5).
     void saveFailed(const QString &message);
     // The port failed during the run and was closed; every arrival is kept.
-    // Stop and Start open it again. For lblStatus(5).
+    // It is opened again every 2 s until it is back (portReopened), or
+    // until Stop. For lblStatus(5).
     void portFailed(const QString &message);
+    // The lost port is open again and reading goes on.
+    void portReopened(const QString &portName);
     // The race journal could not be opened or written; receiving goes on.
     void journalFailed(const QString &message);
     // The loop has ended after stop().
@@ -111,11 +120,14 @@ private:
     void burstEnd();
     void finish();
     void onPortError(QSerialPort::SerialPortError error);
+    void onPortReopened();
+    std::pair<QString, QString> portSettings() const;
     void reportBytesWaiting(qint64 count);
     void reportQueuePosition();
 
     RaceState &m_state;
     QSerialPort m_port;
+    PortReopener m_reopener;
     QTimer m_turnTimer;
     FrameFinder m_finder;
     DetectionQueue m_queue;

@@ -99,6 +99,7 @@ private slots:
     void portCannotBeOpened_data();
     void portCannotBeOpened();
     void portClosedByOtherEnd();
+    void lostPortIsReopenedAtItsLink();
     void burstLosesNothing();
     void stopDuringBurst();
     void noTurnInsideATurn();
@@ -415,6 +416,71 @@ void tst_ReceiveLoop::portClosedByOtherEnd()
     QCOMPARE(m_state->ArrivalList()[4].ELCode, QString::fromLatin1(pigeonCode(4)));
 }
 
+void tst_ReceiveLoop::lostPortIsReopenedAtItsLink()
+{
+    // A USB adapter is named by a fixed link (/dev/serial/by-id/...) to the
+    // device of the moment; pulled and plugged in again, the link names a
+    // new device.
+    const QString link = m_dir->filePath(QStringLiteral("antenna-port"));
+    auto pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(pty->slavePath(), link));
+    m_loop->setPortOverride(link);
+    QVERIFY(m_loop->start());
+    QSignalSpy failed(m_loop.get(), &ReceiveLoop::portFailed);
+    QSignalSpy reopened(m_loop.get(), &ReceiveLoop::portReopened);
+    QVERIFY(pty->write(arrivalFrame(1) + arrivalFrame(2)));
+    QVERIFY(waitIdle(2));
+    // Pulled in the middle of a frame. The link names nothing meanwhile
+    // (not the old device: another program may get its number).
+    QVERIFY(pty->write(arrivalFrame(3).left(7)));
+    QTest::qWait(50);
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("unplugged")), link));
+    pty->close();
+    QVERIFY(failed.wait(5000));
+    QVERIFY(failed.first().at(0).toString().contains("reopening every 2 s"));
+    QVERIFY(m_loop->isReopening());
+    QVERIFY(m_loop->isRunning());
+
+    // Not back yet: the link names nothing, the tries go on.
+    QTest::qWait(2500);
+    QCOMPARE(reopened.count(), 0);
+    QVERIFY(m_loop->isReopening());
+
+    pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(pty->slavePath(), link));
+    QVERIFY(reopened.wait(PortReopener::RetryIntervalMs + 2000));
+    QCOMPARE(reopened.first().at(0).toString(), link);
+    QVERIFY(m_loop->isPortOpen());
+    QVERIFY(!m_loop->isReopening());
+
+    // Reading goes on with no Stop and Start; what came before is kept, the
+    // frame cut by the pull is not taken.
+    QVERIFY(pty->write(arrivalFrame(4) + arrivalFrame(5)));
+    QVERIFY(waitIdle(4));
+    QStringList arrived;
+    for (int i = 1; i < m_state->ArrivalList().size(); ++i)
+        arrived << m_state->ArrivalList()[i].ELCode;
+    QCOMPARE(arrived, (QStringList{"P0000001", "P0000002", "P0000004", "P0000005"}));
+    QCOMPARE(readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile).list.size(), 5);
+    // One journal, every frame taken in it.
+    QFile journal(m_loop->journalPath());
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray lines = journal.readAll();
+    for (int i : {1, 2, 4, 5})
+        QVERIFY2(lines.contains(arrivalFrame(i).toHex(' ').toUpper()),
+                 qPrintable(QString::number(i)));
+
+    // Stop during the tries ends them too.
+    pty->close();
+    QVERIFY(failed.wait(5000));
+    QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
+    m_loop->stop();
+    QVERIFY(stopped.wait(5000));
+    QVERIFY(!m_loop->isReopening());
+}
+
 void tst_ReceiveLoop::burstLosesNothing()
 {
     constexpr int count = 20000;
@@ -706,6 +772,10 @@ void tst_ReceiveLoop::simulatorToAGivenPort()
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardOutput()).trimmed(), pty.slavePath());
+    // It says what a receiver makes of the lines.
+    const QByteArray summary = sim.readAllStandardError();
+    QVERIFY2(summary.contains("2 frames to queue") && summary.contains("1 cut short"),
+             summary.constData());
     QByteArray received;
     QVERIFY(waitUntil([&] {
         received += pty.readAvailable();

@@ -4,6 +4,7 @@
 #include "gridmodels.h"
 #include "racefixture.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using fixture::detection;
@@ -22,7 +23,9 @@ private slots:
     void pigeonGridUnderFilters_data();
     void pigeonGridUnderFilters();
     void countsPerAntenna();
-    void flightAcrossMidnightInTheGrid();
+    void flightTimeRule_data();
+    void flightTimeRule();
+    void flightFollowsTheReleaseTime();
     void pigeonWithoutKeyIsNeverShownOrCounted();
     void pigeonGridShowsArrivalsAtTheNextRefresh();
     void loftGrid();
@@ -144,7 +147,7 @@ void tst_GridModels::pigeonGridUnderFilters()
     }
     if (filter == 1) {
         QCOMPARE(grid.cellText(2, 4), QString("09:10:00"));
-        QCOMPARE(grid.cellText(2, 6), QString("01:40:00"));
+        QCOMPARE(grid.cellText(2, 6), QString("03:10:00")); // from the basket's release, 06:00
     }
     // The counts do not depend on the filter.
     const zpv::GridCounts counts = race.state->gridCounts();
@@ -168,18 +171,74 @@ void tst_GridModels::countsPerAntenna()
     QCOMPARE(counts.ArrivedCount, 3); // the pigeon of unit 3 counts here only
 }
 
-void tst_GridModels::flightAcrossMidnightInTheGrid()
+void tst_GridModels::flightTimeRule_data()
+{
+    QTest::addColumn<QString>("release"); // race: its LosTijd; "training": a training flight
+    QTest::addColumn<QTime>("listed");    // when the basket or training list was made
+    QTest::addColumn<QTime>("arrival");
+    QTest::addColumn<QString>("flight");
+
+    const QTime evening(21, 0), morning(7, 30);
+    QTest::newRow("race flies from its release time")
+        << "07:30" << evening << QTime(9, 10, 0) << "01:40:00";
+    QTest::newRow("release time with seconds")
+        << "07:30:15" << evening << QTime(9, 10, 0) << "01:39:45";
+    QTest::newRow("race across midnight")
+        << "22:00" << QTime(20, 0) << QTime(1, 0, 0) << "03:00:00";
+    QTest::newRow("no valid release time: from the list time")
+        << "xx:yy" << morning << QTime(9, 10, 0) << "01:40:00";
+    QTest::newRow("empty release time: from the list time")
+        << "" << morning << QTime(9, 10, 0) << "01:40:00";
+    QTest::newRow("training flies from its start")
+        << "training" << morning << QTime(9, 10, 0) << "01:40:00";
+    QTest::newRow("training across midnight")
+        << "training" << QTime(23, 30) << QTime(0, 15, 0) << "00:45:00";
+}
+
+void tst_GridModels::flightTimeRule()
+{
+    QFETCH(QString, release);
+    QFETCH(QTime, listed);
+    QFETCH(QTime, arrival);
+    QFETCH(QString, flight);
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    const QDateTime made(QDate(2026, 5, 9), listed);
+    if (release == "training") {
+        QVERIFY(race.state->selectTraining(made).ok);
+    } else {
+        QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, made).ok);
+        // Written as an older file may hold it: updateParameters refuses a
+        // time that is none.
+        zpv::ReleaseInfo info = race.state->CurrentRelease();
+        info.LosTijd = release;
+        QVERIFY(zpv::WriteRelease(race.folder(), info).ok);
+        QVERIFY(race.state->takeUpReleaseFile("BASKET.LOS").ok);
+    }
+    race.state->ProcessDetection(
+        detection("AAAA0002", 1, 1, arrival.hour(), arrival.minute(), arrival.second()));
+    zpv::PigeonGridModel grid(*race.state);
+    grid.setGridFilter(zpv::PigeonGridModel::ClockedOnly);
+    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.cellText(1, 5), listed.toString("HH:mm:ss"));
+    QCOMPARE(grid.cellText(1, 6), flight);
+}
+
+void tst_GridModels::flightFollowsTheReleaseTime()
 {
     Race race;
     QVERIFY2(race.make().isEmpty(), "fixture");
-    const QDateTime evening(QDate(2026, 5, 9), QTime(22, 0, 0));
-    QVERIFY(race.state->basket(zpv::BasketOption::PigeonsWithStatus, 2, evening).ok);
-    race.state->ProcessDetection(detection("EEEE0007", 1, 1, 1, 0, 0));
+    QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok);
+    race.state->ProcessDetection(detection("AAAA0002", 1, 1, 9, 10, 0));
     zpv::PigeonGridModel grid(*race.state);
-    grid.refresh();
-    QCOMPARE(grid.cellText(1, 4), QString("01:00:00"));
-    QCOMPARE(grid.cellText(1, 5), QString("22:00:00"));
-    QCOMPARE(grid.cellText(1, 6), QString("03:00:00"));
+    grid.setGridFilter(zpv::PigeonGridModel::ClockedOnly);
+    QCOMPARE(grid.cellText(1, 6), QString("03:10:00")); // the basket's 06:00
+    QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+    // Racedata sets the real release time: every flight shown follows.
+    const zpv::ReleaseParameters p{"09/05/2026", "08:00", 1, "Noyon", 3.0f, 49.5f};
+    QVERIFY(race.state->updateParameters(p).ok);
+    QVERIFY(!changed.isEmpty());
+    QCOMPARE(grid.cellText(1, 6), QString("01:10:00"));
 }
 
 void tst_GridModels::pigeonWithoutKeyIsNeverShownOrCounted()

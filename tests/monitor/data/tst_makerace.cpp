@@ -2,6 +2,7 @@
 // database: the rows written, the keys, and what a fault leaves behind.
 
 #include "racefixture.h"
+#include "racelookup.h"
 
 #include <QtTest>
 
@@ -94,6 +95,7 @@ private slots:
     void faultsWriteNothing_data();
     void faultsWriteNothing();
     void databaseErrorRollsBackTheWholeRace();
+    void raceOfTheReleaseIsFound();
 
 private:
     // Starts the club with RACE1 current, its files holding `basket` and
@@ -406,6 +408,42 @@ void tst_MakeRace::databaseErrorRollsBackTheWholeRace()
     QVERIFY2(again.ok, qPrintable(again.error));
     QCOMPARE(again.raceId, 1);
     QCOMPARE(details(race, 1).size(), 3);
+}
+
+void tst_MakeRace::raceOfTheReleaseIsFound()
+{
+    Race race;
+    QVERIFY(startRace(race, pigeons(4), pigeons(2)));
+    const zpv::ReleaseInfo release = race.state->CurrentRelease();
+    auto found = zpv::findRaceOfRelease(race.state->database(), release);
+    QVERIFY2(found.ok, qPrintable(found.error));
+    QVERIFY(!found.value); // none made yet
+
+    const zpv::RaceResult first = race.state->MakeRace("RACE1.AAN");
+    QVERIFY(first.ok);
+    found = zpv::findRaceOfRelease(race.state->database(), release);
+    QCOMPARE(found.value, std::optional<qint32>(first.raceId));
+    // Another time, day or release point is another release.
+    zpv::ReleaseInfo later = release;
+    later.LosTijd = QStringLiteral("07:16");
+    zpv::ReleaseInfo nextDay = release;
+    nextDay.Datum = QStringLiteral("10/05/2026");
+    zpv::ReleaseInfo elsewhere = release;
+    elsewhere.IDLocation = 2;
+    for (const zpv::ReleaseInfo &other : {later, nextDay, elsewhere})
+        QVERIFY(!zpv::findRaceOfRelease(race.state->database(), other).value);
+
+    // Made again anyway: the last one is named.
+    const zpv::RaceResult second = race.state->MakeRace("RACE1.AAN");
+    QVERIFY(second.ok);
+    found = zpv::findRaceOfRelease(race.state->database(), release);
+    QCOMPARE(found.value, std::optional<qint32>(second.raceId));
+
+    QVERIFY(race.exec("DROP TABLE WedstrijdDetail"));
+    QVERIFY(race.exec("DROP TABLE Wedstrijd"));
+    found = zpv::findRaceOfRelease(race.state->database(), release);
+    QVERIFY(!found.ok);
+    QVERIFY(!found.error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_MakeRace)

@@ -218,8 +218,7 @@ void tst_RaceState::basketingShowsArrivalsLeftInTheFolder()
         race.state->basket(zpv::BasketOption::AllPigeons, 0, Made.addDays(7));
     QVERIFY(result.ok);
     QVERIFY(result.arrivalsRemain);
-    QVERIFY(!result.warnings.isEmpty());
-    QVERIFY(result.warnings.last().contains("Erase race"));
+    QVERIFY(result.warnings.isEmpty()); // the basketing dialog asked before
     QCOMPARE(race.state->ArrivalList().size(), 3);
     QCOMPARE(race.state->ArrivalList()[1].ELCode, QString("AAAA0002"));
     const int i = zpv::FindPigeon(race.state->PigeonList(), "CCCC0001");
@@ -601,6 +600,21 @@ void tst_RaceState::updateParametersWritesTheReleaseFile()
     QCOMPARE(race.bytes("BASKET.BIN"), basket);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(race.state->releaseLabel(), QString("Noyon 12/05/2026 07:15"));
+
+    // A date or time that is none is refused, and nothing is written.
+    const QByteArray losBytes = race.bytes("BASKET.LOS");
+    for (const auto &[date, time] : {std::pair{"31/02/2026", "07:15"}, {"12/05/2026", "xx:yy"}}) {
+        zpv::ReleaseParameters bad = p;
+        bad.Datum = date;
+        bad.LosTijd = time;
+        const zpv::OpResult refused = race.state->updateParameters(bad);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains(QString::fromLatin1(date[0] == '3' ? date : time)),
+                 qPrintable(refused.error));
+    }
+    QCOMPARE(race.bytes("BASKET.LOS"), losBytes);
+    QCOMPARE(race.state->CurrentRelease().Datum, QString("12/05/2026"));
+    QCOMPARE(changed.count(), 1);
 }
 
 void tst_RaceState::damagedBasketFileIsReported()

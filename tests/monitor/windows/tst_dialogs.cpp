@@ -8,6 +8,9 @@
 #include "frmmessage.h"
 #include "frmonline.h"
 #include "frmparameters.h"
+#include "frmportsettings.h"
+#include "pseudoterminal.h"
+#include "settingsstore.h"
 #include "windowfixture.h"
 
 #include <cmdmm.h>
@@ -17,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSerialPort>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 using namespace zpv;
 using fixture::ModalScript;
@@ -44,8 +49,14 @@ private slots:
     void parametersUpdateWritesReleaseFile();
     void parametersDateFieldFiltersKeys_data();
     void parametersDateFieldFiltersKeys();
+    void parametersKeepTheReleasesOwnPoint();
+    void parametersRefuseWhatIsNoDateOrTime_data();
+    void parametersRefuseWhatIsNoDateOrTime();
     void basketingDialogOptions();
     void leftWithoutAnswerCountsAsCancelled();
+    void portSettingsSaveOnlyWhatOpens_data();
+    void portSettingsSaveOnlyWhatOpens();
+    void portSettingsTryThePortAtOnce();
 };
 
 void tst_Dialogs::yesNoAnswers_data()
@@ -415,7 +426,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
         QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
         dialog->txtTijd()->setText("08:45");
         dialog->txtdatum()->setText("10/05/2026");
-        dialog->lstLosplaats()->setCurrentIndex(1);
+        dialog->lstLosplaats()->setCurrentIndex(dialog->lstLosplaats()->findText(name));
         emit dialog->cmdOk()->Click();
     });
     frmParameters dialog(*state);
@@ -495,6 +506,174 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
     QTest::keyClicks(dialog.txtTijd(), "6h");
     QCOMPARE(dialog.txtTijd()->text(), QStringLiteral("6h"));
     dialog.reject();
+}
+
+void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
+{
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    // The training flight's point (127) is no Losplaats row.
+    const ReleaseInfo before = state->CurrentRelease();
+    QCOMPARE(before.IDLocation, 127);
+    QSqlQuery query(state->database());
+    QVERIFY(query.exec("SELECT COUNT(*) FROM Losplaats WHERE IDLosplaats = 127"));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toInt(), 0);
+
+    QString shown;
+    ModalScript script;
+    script.expect("frmParameters", [&](QDialog *d) {
+        shown = static_cast<frmParameters *>(d)->lstLosplaats()->currentText();
+        static_cast<frmParameters *>(d)->txtTijd()->setText("08:15");
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    frmParameters(*state).exec();
+    QVERIFY(script.done());
+    QCOMPARE(shown, before.PlaceName);
+    const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
+    QCOMPARE(written.release.LosTijd, QStringLiteral("08:15"));
+    QCOMPARE(written.release.IDLocation, before.IDLocation);
+    QCOMPARE(written.release.PlaceName, before.PlaceName);
+    QCOMPARE(written.release.X, before.X);
+    QCOMPARE(written.release.Y, before.Y);
+
+    // Picking a point of the list takes that one.
+    QVERIFY(query.exec("SELECT IDLosplaats, Losplaats FROM Losplaats ORDER BY Losplaats"));
+    QVERIFY(query.next());
+    const int id = query.value(0).toInt();
+    const QString name = query.value(1).toString();
+    ModalScript pick;
+    pick.expect("frmParameters", [&](QDialog *d) {
+        QComboBox *points = static_cast<frmParameters *>(d)->lstLosplaats();
+        points->setCurrentIndex(points->findText(name));
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    frmParameters(*state).exec();
+    QVERIFY(pick.done());
+    QCOMPARE(state->CurrentRelease().IDLocation, id);
+    QCOMPARE(state->CurrentRelease().PlaceName, name);
+}
+
+void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("refused"); // a word of the message; empty: stored
+
+    QTest::newRow("date and HH:MM") << "09/05/2026"
+                                    << "07:30"
+                                    << "";
+    QTest::newRow("HH:MM:SS") << "09/05/2026"
+                              << "07:30:15"
+                              << "";
+    QTest::newRow("midnight") << "31/12/2026"
+                              << "00:00"
+                              << "";
+    QTest::newRow("leap day") << "29/02/2028"
+                              << "23:59:59"
+                              << "";
+    QTest::newRow("blanks around") << "09/05/2026"
+                                   << " 07:30 "
+                                   << "";
+    QTest::newRow("empty date") << "//"
+                                << "07:30"
+                                << "date";
+    QTest::newRow("nothing") << ""
+                             << "07:30"
+                             << "date";
+    QTest::newRow("31 February") << "31/02/2026"
+                                 << "07:30"
+                                 << "date";
+    QTest::newRow("29 February, no leap year") << "29/02/2027"
+                                               << "07:30"
+                                               << "date";
+    QTest::newRow("month 13") << "09/13/2026"
+                              << "07:30"
+                              << "date";
+    QTest::newRow("dashes") << "09-05-2026"
+                            << "07:30"
+                            << "date";
+    QTest::newRow("one-digit day") << "9/5/2026"
+                                   << "07:30"
+                                   << "date";
+    QTest::newRow("letters as time") << "09/05/2026"
+                                     << "xx:yy"
+                                     << "racetime";
+    QTest::newRow("no time") << "09/05/2026"
+                             << ""
+                             << "racetime";
+    QTest::newRow("hour 24") << "09/05/2026"
+                             << "24:00"
+                             << "racetime";
+    QTest::newRow("minute 60") << "09/05/2026"
+                               << "07:60"
+                               << "racetime";
+    QTest::newRow("second 60") << "09/05/2026"
+                               << "07:30:60"
+                               << "racetime";
+    QTest::newRow("one-digit hour") << "09/05/2026"
+                                    << "7:30"
+                                    << "racetime";
+    QTest::newRow("no colon") << "09/05/2026"
+                              << "0730"
+                              << "racetime";
+}
+
+void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, refused);
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto state = demo.startState();
+    QVERIFY(state);
+    const QByteArray before = demo.bytes("training.LOS");
+    const ReleaseInfo release = state->CurrentRelease();
+
+    QString said;
+    bool stayedOpen = false;
+    QWidget *focusAfter = nullptr;
+    frmParameters dialog(*state);
+    ModalScript script;
+    script.expect("frmParameters", [&](QDialog *d) {
+        auto *parameters = static_cast<frmParameters *>(d);
+        parameters->txtdatum()->setText(date);
+        parameters->txtTijd()->setText(time);
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    if (!refused.isEmpty()) {
+        script.expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+        });
+        // Back in the dialog, still open, on the wrong field: leave it.
+        script.expect("frmParameters", [&](QDialog *d) {
+            stayedOpen = d->isVisible();
+            focusAfter = d->focusWidget();
+            fixture::typeKey(d, Qt::Key_Escape);
+        });
+    }
+    dialog.exec();
+    QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
+    if (refused.isEmpty()) {
+        QCOMPARE(state->dialog.DialogCancelled, false);
+        const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
+        QCOMPARE(written.release.Datum, date.trimmed());
+        QCOMPARE(written.release.LosTijd, time.trimmed());
+        return;
+    }
+    QVERIFY(stayedOpen);
+    QVERIFY2(said.contains(refused) &&
+                 said.contains("\"" + date.trimmed() + "\"") == (refused == "date"),
+             qPrintable(said));
+    QCOMPARE(focusAfter, refused == "date" ? static_cast<QWidget *>(dialog.txtdatum())
+                                           : static_cast<QWidget *>(dialog.txtTijd()));
+    // Nothing was stored.
+    QCOMPARE(demo.bytes("training.LOS"), before);
+    QCOMPARE(state->CurrentRelease(), release);
 }
 
 void tst_Dialogs::basketingDialogOptions()
@@ -578,6 +757,134 @@ void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
         QCOMPARE(state->dialog.DialogCancelled, true);
     }
     QCOMPARE(state->CurrentRelease(), before);
+}
+
+void tst_Dialogs::portSettingsSaveOnlyWhatOpens_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("fault"); // part of the message; empty: saved
+
+    QTest::newRow("device path") << "/dev/ttyUSB0"
+                                 << "9600,N,8,1"
+                                 << "";
+    QTest::newRow("port number, other settings") << "3"
+                                                 << "19200,E,7,2"
+                                                 << "";
+    QTest::newRow("blanks around") << " /dev/ttyUSB1 "
+                                   << " 115200,N,8,1 "
+                                   << "";
+    QTest::newRow("no port") << ""
+                             << "9600,N,8,1"
+                             << "No serial port";
+    QTest::newRow("port number 0") << "0"
+                                   << "9600,N,8,1"
+                                   << "port number";
+    QTest::newRow("not a port") << "antenna"
+                                << "9600,N,8,1"
+                                << "a number or a device path";
+    QTest::newRow("bad parity") << "/dev/ttyUSB0"
+                                << "9600,X,8,1"
+                                << "parity";
+    QTest::newRow("9 data bits") << "/dev/ttyUSB0"
+                                 << "9600,N,9,1"
+                                 << "data bits";
+    QTest::newRow("3 stop bits") << "/dev/ttyUSB0"
+                                 << "9600,N,8,3"
+                                 << "stop bits";
+    QTest::newRow("no speed") << "/dev/ttyUSB0"
+                              << "fast"
+                              << "speed";
+}
+
+void tst_Dialogs::portSettingsSaveOnlyWhatOpens()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, line);
+    QFETCH(QString, fault);
+    writeSetting("Monitor", "Poort", "2");
+    writeSetting("Monitor", "Settings", "4800,N,8,1");
+    DialogState state;
+
+    QStringList shown;
+    QString checked;
+    QString said;
+    ModalScript script;
+    script.expect("frmPortSettings", [&](QDialog *d) {
+        auto *dialog = static_cast<frmPortSettings *>(d);
+        shown << dialog->txtPoort()->text() << dialog->cboSettings()->currentText();
+        QCOMPARE(dialog->cmdSave()->Caption(), QStringLiteral("Save [F10]"));
+        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
+        dialog->txtPoort()->setText(port);
+        dialog->cboSettings()->setEditText(line);
+        checked = dialog->lblCheck()->text(); // said while typing
+        fixture::typeKey(d, Qt::Key_F10);
+    });
+    if (!fault.isEmpty()) {
+        script
+            .expect("frmMessage",
+                    [&](QDialog *d) {
+                        said = d->findChild<QLabel *>("lblMessage")->text();
+                        emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+                    })
+            .expect("frmPortSettings", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); });
+    }
+    frmPortSettings dialog(state);
+    dialog.exec();
+    QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
+    QCOMPARE(shown, (QStringList{"2", "4800,N,8,1"}));
+    QCOMPARE(dialog.saved(), fault.isEmpty());
+    QCOMPARE(state.DialogCancelled, !fault.isEmpty());
+    if (fault.isEmpty()) {
+        QCOMPARE(checked, QString());
+        QCOMPARE(readSetting("Monitor", "Poort", {}), port.trimmed());
+        QCOMPARE(readSetting("Monitor", "Settings", {}), line.trimmed());
+        return;
+    }
+    QVERIFY2(checked.contains(fault), qPrintable(checked));
+    QVERIFY2(said.contains(fault), qPrintable(said));
+    // Nothing stored.
+    QCOMPARE(readSetting("Monitor", "Poort", {}), QStringLiteral("2"));
+    QCOMPARE(readSetting("Monitor", "Settings", {}), QStringLiteral("4800,N,8,1"));
+}
+
+void tst_Dialogs::portSettingsTryThePortAtOnce()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    DialogState state;
+    frmPortSettings dialog(state);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A virtual port is never listed; typed by its path, it works.
+    for (int row = 0; row < dialog.grdPorts()->rowCount(); ++row)
+        QVERIFY(dialog.grdPorts()->item(row, 3)->text() != pty.slavePath());
+    dialog.txtPoort()->setText(pty.slavePath());
+    dialog.cboSettings()->setEditText("9600,N,8,1");
+    emit dialog.cmdTry()->Click();
+    QVERIFY2(dialog.lblTry()->text().contains("can be used"), qPrintable(dialog.lblTry()->text()));
+    // Tried and closed again: monitoring can open it.
+    QSerialPort port(pty.slavePath());
+    QVERIFY(port.open(QIODevice::ReadOnly));
+    port.close();
+
+    dialog.txtPoort()->setText("/dev/zpv-no-such-port");
+    QVERIFY(dialog.lblTry()->text().isEmpty()); // said of other settings
+    fixture::typeKey(&dialog, Qt::Key_F5);
+    QVERIFY2(dialog.lblTry()->text().contains("/dev/zpv-no-such-port"),
+             qPrintable(dialog.lblTry()->text()));
+    QVERIFY(!dialog.lblTry()->text().contains("can be used"));
+
+    // The port monitoring holds open cannot be opened twice: it is said so.
+    dialog.setPortInUse(pty.slavePath());
+    dialog.txtPoort()->setText(pty.slavePath());
+    emit dialog.cmdTry()->Click();
+    QVERIFY2(dialog.lblTry()->text().contains("monitoring reads now"),
+             qPrintable(dialog.lblTry()->text()));
+    QVERIFY(dialog.lblNote()->text().contains(pty.slavePath()));
+    // Trying stores nothing.
+    QVERIFY(!dialog.saved());
+    dialog.reject();
 }
 
 QTEST_MAIN(tst_Dialogs)

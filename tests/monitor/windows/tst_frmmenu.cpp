@@ -7,10 +7,13 @@
 #include "frmkieslossing.h"
 #include "frmmenu.h"
 #include "frmmessage.h"
+#include "frmportsettings.h"
 #include "gridmodels.h"
+#include "lossquestions.h"
 #include "mdiback.h"
 #include "pseudoterminal.h"
 #include "receiveloop.h"
+#include "settingsstore.h"
 #include "windowfixture.h"
 
 #include <cmdmm.h>
@@ -18,6 +21,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -139,11 +143,18 @@ private slots:
     void loadPigeonsWithoutClockLoader();
     void closingTheFrameAsksFirst();
     void damagedBasketIsReportedAndKept();
+    void questionsBeforeDataLoss_data();
+    void questionsBeforeDataLoss();
+    void failedStartLeadsToThePortSettings();
+    void lostPortComesBackByItself();
+    void readableAt1024x768();
 
 private:
     void startMenu();
     int activePigeonsWithAnyBand();
     int raceCount();
+    // The release folder's files and the database rows a command may change.
+    QMap<QString, QByteArray> snapshot();
 
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
@@ -463,6 +474,12 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     QVERIFY(shown.startsWith("There is a problem with the Monitor Configuration !"));
     QVERIFY(m_menu->Monitoring());
     QVERIFY(m_menu->cmdKeuze(frmMenu::Stop)->isEnabled());
+    // The panel says the line is dead, and keeps saying so at every refresh.
+    QVERIFY2(m_menu->lblStatus(5)->text().startsWith("Port failed: "),
+             qPrintable(m_menu->lblStatus(5)->text()));
+    QVERIFY(m_menu->lblStatus(5)->text().contains("no-such-port"));
+    m_menu->RefreshGrids(false);
+    QVERIFY(m_menu->lblStatus(5)->text().startsWith("Port failed: "));
 
     // Update Internet is open while monitoring: the online label follows,
     // and the longer text does not push the grids aside.
@@ -621,12 +638,21 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
     for (const QString &f : erased)
         QVERIFY2(m_demo->exists(f), qPrintable(f));
 
+    QString question;
     ModalScript script;
-    script.expect("frmInkorven",
-                  [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); });
+    script
+        .expect("frmInkorven",
+                [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); })
+        .expect("frmJaNee", [&](QDialog *d) {
+            question = d->findChild<QLabel *>("lblMessage")->text();
+            answer(d, 'y');
+        });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
     QVERIFY(script.done());
     QCOMPARE(m_state->dialog.DialogCancelled, false);
+    // The question names every file that goes.
+    for (const QString &f : erased)
+        QVERIFY2(question.contains(f, Qt::CaseInsensitive), qPrintable(question));
     for (const QString &f : erased)
         QVERIFY2(!m_demo->exists(f), qPrintable(f));
     for (const QString &f : QStringList{"BASKET.LOS", "training.LOS", "training.LOG"})
@@ -702,10 +728,10 @@ void tst_FrmMenu::resetTiming()
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 2);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 3);
 
-    ModalScript none;
+    ModalScript yes;
+    yes.expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
-    QTest::qWait(20);
-    QVERIFY(none.seen().isEmpty()); // no question is asked
+    QVERIFY(yes.done());
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
     QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
     QCOMPARE(int(m_state->ArrivalList().size()), 1);
@@ -933,12 +959,19 @@ void tst_FrmMenu::resultProcessingWritesArrivals()
     m_state->ProcessDetection(detection(band(pigeons[4]), 1, 1, 9, 31, 0));
     QVERIFY(m_state->saveLists());
 
+    QString said;
     ModalScript script;
     script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "training.LOS"); })
-        .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
+        .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); })
+        .expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
     QVERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
+    // It says what it did.
+    QCOMPARE(said, QStringLiteral("2 pigeons marked as arrived"));
     QSqlQuery query(m_state->database());
     QVERIFY(query.exec("SELECT IDDuif FROM Duiven WHERE Aangekomen = 1 ORDER BY IDDuif"));
     QList<int> arrived;
@@ -1022,6 +1055,335 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
     QVERIFY2(said.contains("training.BIN", Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(m_menu->pigeonModel()->rowCount(), 2); // the whole records
     QCOMPARE(m_demo->bytes("training.BIN"), damaged);
+}
+
+QMap<QString, QByteArray> tst_FrmMenu::snapshot()
+{
+    QMap<QString, QByteArray> out;
+    for (const QString &name : QDir(m_demo->folder()).entryList(QDir::Files))
+        out.insert(name, m_demo->bytes(name));
+    QSqlQuery query(m_state->database());
+    for (const char *sql :
+         {"SELECT COUNT(*) FROM Wedstrijd", "SELECT COUNT(*) FROM WedstrijdDetail",
+          "SELECT group_concat(IDDuif) FROM Duiven WHERE Inkorven = 1",
+          "SELECT group_concat(IDDuif) FROM Duiven WHERE Aangekomen = 1"}) {
+        if (query.exec(sql) && query.next())
+            out.insert(sql, query.value(0).toByteArray());
+    }
+    return out;
+}
+
+enum DangerousCommand
+{
+    ResetTimingCommand,
+    EraseRaceCommand,
+    BasketingCommand,
+    OfficialFlightsCommand
+};
+
+void tst_FrmMenu::questionsBeforeDataLoss_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("somethingToLose");
+    QTest::addColumn<char>("answer"); // to the question, when it is asked
+
+    const struct
+    {
+        const char *name;
+        DangerousCommand command;
+        const char *what; // what there is to lose
+    } commands[] = {
+        {"Reset Timing", ResetTimingCommand, "arrivals"},
+        {"Erase race", EraseRaceCommand, "race files"},
+        {"Basketing", BasketingCommand, "arrivals of the last race"},
+        {"Official flights", OfficialFlightsCommand, "a race of the release"},
+    };
+    for (const auto &c : commands) {
+        QTest::addRow("%s with %s, No", c.name, c.what) << int(c.command) << true << 'n';
+        QTest::addRow("%s with %s, Yes", c.name, c.what) << int(c.command) << true << 'y';
+        QTest::addRow("%s with nothing to lose", c.name) << int(c.command) << false << 'y';
+    }
+}
+
+void tst_FrmMenu::questionsBeforeDataLoss()
+{
+    QFETCH(int, command);
+    QFETCH(bool, somethingToLose);
+    QFETCH(char, answer);
+
+    QString expectedQuestion;
+    const auto arrive = [this](int index, int minute) {
+        m_state->ProcessDetection(
+            detection(band(m_state->PigeonList()[index]), 1, 1, 9, minute, 0));
+    };
+    switch (command) {
+    case ResetTimingCommand:
+        if (somethingToLose) {
+            arrive(1, 30);
+            arrive(2, 31);
+            QVERIFY(m_state->saveLists());
+            expectedQuestion = QStringLiteral("Do you want to reset the timing of the release "
+                                              "[TRAINING %1] ?")
+                                   .arg(m_state->CurrentRelease().Datum);
+        }
+        break;
+    case EraseRaceCommand:
+        if (somethingToLose) {
+            expectedQuestion = eraseRaceQuestion(m_demo->folder()).value_or(QString());
+            QVERIFY(expectedQuestion.contains("training.BIN"));
+        }
+        break;
+    case BasketingCommand:
+    case OfficialFlightsCommand:
+        // A race flown into BASKET.AAN; then the training flight is current.
+        QVERIFY(m_state->basket(BasketOption::AllPigeons));
+        if (somethingToLose || command == OfficialFlightsCommand) {
+            arrive(1, 30);
+            arrive(3, 32);
+            QVERIFY(m_state->saveLists());
+        }
+        if (command == BasketingCommand && somethingToLose)
+            expectedQuestion =
+                QStringLiteral("The last race still holds 2 arrivals. Basket anyway?");
+        if (command == OfficialFlightsCommand && somethingToLose) {
+            const RaceResult made = m_state->MakeRace("BASKET.AAN");
+            QVERIFY(made);
+            expectedQuestion =
+                QStringLiteral("A race of this release was already made (race %1). Make "
+                               "another one?")
+                    .arg(made.raceId);
+        }
+        QVERIFY(m_state->takeUpReleaseFile("training.LOS"));
+        break;
+    }
+    m_menu->SetupArrivalGrids();
+    m_menu->RefreshGrids(true);
+    m_state->setArrivalsChanged(false);
+    if (command == EraseRaceCommand && !somethingToLose) {
+        for (const QString &f : eraseRaceFileNames())
+            QVERIFY(removeFileAnyCase(m_demo->folder(), f));
+    }
+    const QMap<QString, QByteArray> before = snapshot();
+    const int racesBefore = raceCount();
+    const qsizetype arrivalsBefore = m_state->ArrivalList().size();
+
+    // Drives the command up to its question, answers it, and leaves any
+    // dialog it stays in the way that changes nothing.
+    QStringList questions;
+    const auto ask = [&](QDialog *d) {
+        questions << d->findChild<QLabel *>("lblMessage")->text();
+        fixture::typeChar(d, answer);
+    };
+    const auto exitDialog = [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); };
+    ModalScript script;
+    switch (command) {
+    case ResetTimingCommand:
+        if (somethingToLose)
+            script.expect("frmJaNee", ask);
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+        break;
+    case EraseRaceCommand:
+        script.expect("frmInkorven",
+                      [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); });
+        if (somethingToLose) {
+            script.expect("frmJaNee", ask);
+            if (answer == 'n')
+                script.expect("frmInkorven", exitDialog);
+        }
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+        break;
+    case BasketingCommand:
+        script.expect("frmInkorven", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F10); });
+        if (somethingToLose) {
+            script.expect("frmJaNee", ask);
+            if (answer == 'n')
+                script.expect("frmInkorven", exitDialog);
+        }
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+        break;
+    case OfficialFlightsCommand:
+        script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "BASKET.LOS"); })
+            .expect("frmJaNee", [](QDialog *d) { fixture::typeChar(d, 'y'); });
+        if (somethingToLose)
+            script.expect("frmJaNee", ask);
+        if (!somethingToLose || answer == 'y')
+            script.expect("frmMessage", pressOk); // what was made
+        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+        break;
+    }
+    QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
+    // Basketing says when marked pigeons have no band; nothing else shows.
+    for (const QString &text : script.unexpectedTexts())
+        QVERIFY2(text.contains("no band code"), qPrintable(text));
+
+    // Asked when there is something to lose, starting on No, and only then.
+    QCOMPARE(questions, somethingToLose ? QStringList{expectedQuestion} : QStringList());
+    if (answer == 'n') {
+        QCOMPARE(snapshot(), before);
+        if (command == ResetTimingCommand)
+            QCOMPARE(m_state->ArrivalList().size(), arrivalsBefore);
+        return;
+    }
+    switch (command) {
+    case ResetTimingCommand:
+        QCOMPARE(m_state->ArrivalList().size(), 1);
+        QCOMPARE(m_demo->pigeonFile("training.AAN").size(), 1);
+        QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+        break;
+    case EraseRaceCommand:
+        for (const QString &f : eraseRaceFileNames())
+            QVERIFY2(!m_demo->exists(f), qPrintable(f));
+        if (!somethingToLose)
+            QCOMPARE(snapshot(), before); // nothing to erase: nothing done
+        break;
+    case BasketingCommand:
+        QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("BASKET"));
+        // The arrivals left in the folder show; the operator knew.
+        QCOMPARE(m_menu->arrivalModel()->rowCount(), somethingToLose ? 2 : 0);
+        break;
+    case OfficialFlightsCommand:
+        QCOMPARE(raceCount(), racesBefore + 1);
+        break;
+    }
+}
+
+void tst_FrmMenu::failedStartLeadsToThePortSettings()
+{
+    PseudoTerminal pty;
+    QVERIFY(pty.isValid());
+    writeSetting("Monitor", "Poort", m_demo->root + "/unplugged");
+    writeSetting("Monitor", "Settings", "9600,N,8,1");
+
+    // Start on a port that is not there: the message leads to the settings,
+    // where the operator types the right port and saves; monitoring runs.
+    ModalScript script;
+    script
+        .expect("frmMessage",
+                [](QDialog *d) { emit static_cast<frmMessage *>(d)->cmdAction()->Click(); })
+        .expect("frmPortSettings", [&](QDialog *d) {
+            auto *dialog = static_cast<frmPortSettings *>(d);
+            dialog->txtPoort()->setText(pty.slavePath());
+            fixture::typeKey(d, Qt::Key_F10);
+        });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
+    QVERIFY(m_menu->Monitoring());
+    QVERIFY(m_menu->receiveLoop()->isRunning());
+    QCOMPARE(m_menu->portFault(), QString());
+    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
+    QCOMPARE(readSetting("Monitor", "Poort", {}), pty.slavePath());
+
+    const PigeonList &pigeons = m_state->PigeonList();
+    QVERIFY(pty.write(frame(band(pigeons[2]), 1, 1, 10, 0, 5, 10)));
+    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 1);
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+
+    // F1 opens the same dialog while idle; Cancel keeps the settings.
+    ModalScript f1;
+    f1.expect("frmPortSettings", [](QDialog *d) {
+        static_cast<frmPortSettings *>(d)->txtPoort()->setText("/dev/ttyUSB9");
+        fixture::typeKey(d, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F1);
+    QVERIFY(f1.done());
+    QCOMPARE(readSetting("Monitor", "Poort", {}), pty.slavePath());
+}
+
+void tst_FrmMenu::lostPortComesBackByItself()
+{
+    // The monitor reads a fixed link to the adapter, as /dev/serial/by-id/...
+    // names a USB adapter whatever its ttyUSB number.
+    const QString link = m_demo->root + "/antenna-port";
+    auto pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::link(pty->slavePath(), link));
+    m_menu->setPortOverride(link);
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QVERIFY(m_menu->receiveLoop()->isRunning());
+    const PigeonList pigeons = m_state->PigeonList();
+    QVERIFY(pty->write(frame(band(pigeons[1]), 1, 1, 10, 0, 1, 0) +
+                       frame(band(pigeons[2]), 1, 1, 10, 0, 2, 0)));
+    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 2);
+
+    // The adapter is pulled: the panel says so and keeps saying so. (The
+    // link names nothing meanwhile: another program may get the old number.)
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(m_demo->root + "/unplugged", link));
+    pty->close();
+    QTRY_VERIFY(m_menu->lblStatus(5)->text().startsWith("Port lost, reopening every 2 s"));
+    m_menu->RefreshStatus();
+    QVERIFY(m_menu->lblStatus(5)->text().startsWith("Port lost"));
+    QVERIFY(m_menu->Monitoring());
+
+    // Plugged in again (a new pseudo-terminal behind the same link): back
+    // within the next try, with no key pressed, and nothing taken lost.
+    pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(pty->slavePath(), link));
+    QTRY_VERIFY_WITH_TIMEOUT(m_menu->receiveLoop()->isPortOpen(), 6000);
+    QCOMPARE(m_menu->portFault(), QString());
+    QVERIFY2(!m_menu->lblStatus(5)->text().startsWith("Port lost"),
+             qPrintable(m_menu->lblStatus(5)->text()));
+    QVERIFY(pty->write(frame(band(pigeons[3]), 1, 2, 10, 0, 9, 0)));
+    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 3);
+    QCOMPARE(m_menu->arrivalModel()->cellText(1, 1), QStringLiteral("3"));
+    QCOMPARE(m_menu->arrivalModel()->cellText(3, 2), pigeons[1].ELCode.trimmed());
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QCOMPARE(m_demo->pigeonFile(m_state->CurrentRelease().ArrivalFile).size(), 4);
+}
+
+void tst_FrmMenu::readableAt1024x768()
+{
+    m_menu.reset();
+    mdiBack frame(*m_state);
+    frame.setGeometry(0, 0, 1024, 768);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    frmMenu *menu = frame.menu();
+    QCoreApplication::processEvents();
+    QVERIFY2(frame.width() <= 1024, qPrintable(QString::number(frame.width())));
+    QVERIFY2(menu->width() <= 1024, qPrintable(QString::number(menu->width())));
+
+    // Every column in view, none behind a scroll bar or cut below its text.
+    for (QTableView *grid :
+         {menu->grdDuiven(), menu->grdAankomst(), menu->grdVreemd(), menu->grdHok()}) {
+        QVERIFY2(!grid->horizontalScrollBar()->isVisible(), qPrintable(grid->objectName()));
+        QVERIFY(grid->geometry().right() < menu->width());
+        const QFontMetrics metrics(grid->font());
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            const QString heading = grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(metrics.horizontalAdvance(heading.trimmed()) <= grid->columnWidth(c),
+                     qPrintable(grid->objectName() + ": " + heading));
+        }
+    }
+    QVERIFY(menu->grdDuiven()->columnWidth(4) >=
+            QFontMetrics(menu->grdDuiven()->font()).horizontalAdvance("00:00:00"));
+    // Captions fit their buttons.
+    QList<cmdMM *> buttons{menu->cmdAlle(), menu->cmdBinnen(), menu->cmdBuiten(),
+                           menu->cmdAfdrukken(), menu->cmdPoort()};
+    for (int i = 0; i < frmMenu::CommandCount; ++i)
+        buttons << menu->cmdKeuze(i);
+    for (cmdMM *b : buttons) {
+        QFont bold = b->font();
+        bold.setBold(true);
+        QVERIFY2(QFontMetrics(bold).horizontalAdvance(b->Caption()) < b->width(),
+                 qPrintable(b->Caption()));
+        QVERIFY2(b->geometry().right() < menu->width(), qPrintable(b->Caption()));
+    }
+
+    // No message moves the grids: a long one is cut, whole in its tooltip.
+    const QRect arrivals = menu->grdAankomst()->geometry();
+    const QRect pigeons = menu->grdDuiven()->geometry();
+    const QString longText = "lost, reopening every 2 s: /dev/serial/by-id/"
+                             "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0 "
+                             "(Input/output error)";
+    emit menu->receiveLoop()->portFailed(longText);
+    QCoreApplication::processEvents();
+    QCOMPARE(menu->grdAankomst()->geometry(), arrivals);
+    QCOMPARE(menu->grdDuiven()->geometry(), pigeons);
+    QCOMPARE(menu->lblStatus(5)->text(), "Port " + longText);
+    QCOMPARE(menu->lblStatus(5)->toolTip(), "Port " + longText);
 }
 
 QTEST_MAIN(tst_FrmMenu)

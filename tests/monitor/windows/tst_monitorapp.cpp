@@ -1,6 +1,7 @@
 // The monitor program as a whole: its command line, the data start-up before
 // any window, and its end on SIGTERM.
 
+#include "currentrelease.h"
 #include "frmmenu.h"
 #include "mdiback.h"
 #include "monitorapp.h"
@@ -31,6 +32,7 @@ private slots:
     void startupFailureNamesTheFault();
     void autostartWithPortOverride();
     void restartTakesUpTheReleaseItWasTiming();
+    void startOnANewTrainingFlight();
     void helpOfTheProgram();
     void idleMonitorUsesNoCpu();
     void quitSignalSavesListsWithoutAsking_data();
@@ -185,6 +187,41 @@ void tst_MonitorApp::restartTakesUpTheReleaseItWasTiming()
     MonitorApp app;
     QVERIFY(app.start(options));
     QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("training.BIN"));
+}
+
+void tst_MonitorApp::startOnANewTrainingFlight()
+{
+    fixture::DemoRoot demo(10);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    {
+        // An earlier run: a training arrival, then a race basketed.
+        std::unique_ptr<RaceState> earlier = demo.startState();
+        QVERIFY(earlier);
+        Detection d;
+        d.ELCode = earlier->PigeonList()[1].ELCode.toLatin1();
+        d.UnitNo = d.AntennaNo = 1;
+        d.Hour = 9;
+        earlier->ProcessDetection(d);
+        QVERIFY(earlier->saveLists().ok);
+        QVERIFY(earlier->basket(BasketOption::AllPigeons).ok);
+    }
+    QCOMPARE(demo.pigeonFile("training.AAN").size(), 2);
+    const QByteArray race = demo.bytes("BASKET.BIN");
+
+    // run.sh shows a fresh flight each time: --training.
+    const MonitorOptions options =
+        parseMonitorOptions({"monitor", "--root", demo.root, "--training"});
+    QVERIFY(options.error.isEmpty());
+    QVERIFY(options.newTraining);
+    QVERIFY(!parseMonitorOptions({"monitor"}).newTraining);
+    MonitorApp app;
+    QVERIFY(app.start(options));
+    QCOMPARE(app.state()->CurrentRelease().PlaceName, QString("TRAINING"));
+    QCOMPARE(app.state()->ArrivalList().size(), 1);
+    QVERIFY(app.state()->PigeonList().size() > 1);
+    QCOMPARE(demo.pigeonFile("training.AAN").size(), 1);
+    QCOMPARE(demo.bytes("BASKET.BIN"), race); // the race is not touched
+    QCOMPARE(rememberedReleaseFile(), QString("training.LOS"));
 }
 
 void tst_MonitorApp::helpOfTheProgram()

@@ -1,5 +1,7 @@
 // Pictures of the main window (a basket loaded, a few arrivals and a stray)
-// and of every dialog, written as PNG to $ZPV_SCREENSHOT_DIR for review.
+// on an older laptop's 1024x768 screen and on 1366x768, with a long port
+// error, and of every dialog, written as PNG to $ZPV_SCREENSHOT_DIR for
+// review.
 
 #include "frmextended.h"
 #include "frminkorven.h"
@@ -9,11 +11,15 @@
 #include "frmmessage.h"
 #include "frmonline.h"
 #include "frmparameters.h"
+#include "frmportsettings.h"
 #include "gridmodels.h"
 #include "mdiback.h"
+#include "receiveloop.h"
 #include "windowfixture.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QSet>
@@ -26,6 +32,7 @@ class tst_Screenshots : public QObject
 
 private slots:
     void initTestCase();
+    void mainWindow_data();
     void mainWindow();
     void dialogs();
 
@@ -80,8 +87,19 @@ static Detection reading(const QString &code, int unit, int antenna, int h, int 
     return d;
 }
 
+void tst_Screenshots::mainWindow_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<bool>("portLost");
+    QTest::newRow("1366x768") << QSize(1366, 768) << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << false;
+    QTest::newRow("1024x768 port lost") << QSize(1024, 768) << true;
+}
+
 void tst_Screenshots::mainWindow()
 {
+    QFETCH(QSize, screen);
+    QFETCH(bool, portLost);
     fixture::DemoRoot demo(120);
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
@@ -101,11 +119,20 @@ void tst_Screenshots::mainWindow()
     state->ProcessDetection(reading("ZZ000042", 1, 3, 10, 45, 1));
 
     mdiBack frame(*state);
-    frame.setGeometry(0, 0, 1366, 768);
+    frame.setGeometry(QRect(QPoint(0, 0), screen));
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     frame.menu()->RefreshGrids(false);
-    QVERIFY(save(&frame, "monitor-main"));
+    QString name = QStringLiteral("monitor-main-%1x%2").arg(screen.width()).arg(screen.height());
+    if (portLost) {
+        // A pulled USB adapter: the long reason is cut in its label.
+        emit frame.menu()->receiveLoop()->portFailed(
+            "lost, reopening every 2 s: "
+            "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0 "
+            "(Input/output error)");
+        name += "-port-lost";
+    }
+    QVERIFY(save(&frame, name));
 }
 
 void tst_Screenshots::dialogs()
@@ -123,6 +150,7 @@ void tst_Screenshots::dialogs()
     state->dialog.MessageText = "There is a problem with the Monitor Configuration !\r\r"
                                 "Please check the settings from the main menu ...";
     frmMessage message(state->dialog, "Port /dev/ttyS0: permission denied");
+    message.setAction("Port settings");
     message.show();
     QVERIFY(save(&message, "dialog-frmMessage"));
 
@@ -147,6 +175,12 @@ void tst_Screenshots::dialogs()
     frmInkorven basketing(*state);
     basketing.show();
     QVERIFY(save(&basketing, "dialog-frmInkorven"));
+
+    frmPortSettings port(state->dialog);
+    port.txtPoort()->setText("/dev/ttyUSB7");
+    port.cboSettings()->setEditText("9600,X,8,1");
+    port.show();
+    QVERIFY(save(&port, "dialog-frmPortSettings"));
 }
 
 QTEST_MAIN(tst_Screenshots)
