@@ -1206,8 +1206,8 @@ void tst_FrmMenu::questionsBeforeDataLoss()
             .expect("frmJaNee", [](QDialog *d) { fixture::typeChar(d, 'y'); });
         if (somethingToLose)
             script.expect("frmJaNee", ask);
-        if (!somethingToLose || answer == 'y')
-            script.expect("frmMessage", pressOk); // what was made
+        if (!somethingToLose || answer == 'y') // what was made, and whether to print it
+            script.expect("frmJaNee", [](QDialog *d) { fixture::typeChar(d, 'n'); });
         QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
         break;
     }
