@@ -7,6 +7,7 @@
 #include <cmdmm.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,7 +48,6 @@ frmOnline::frmOnline(OnlineState &state, publish::PublishLink &link, QWidget *pa
     setObjectName(QStringLiteral("frmOnline"));
     setWindowTitle(QStringLiteral("Online"));
     setModal(false);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("SSPanel1"));
@@ -98,7 +98,7 @@ void frmOnline::MonitorOn()
     }
     m_link.setAan(true);
     emit switched(true);
-    close();
+    finish();
 }
 
 void frmOnline::MonitorOut()
@@ -107,13 +107,29 @@ void frmOnline::MonitorOut()
     m_link.setAan(false);
     m_state.OnlineCancelled = false;
     emit switched(false);
-    close();
+    finish();
 }
 
 void frmOnline::Cancel()
 {
     m_state.OnlineCancelled = true;
-    close();
+    finish();
+}
+
+void frmOnline::finish()
+{
+    // Closed by one of its three commands; the window goes with it.
+    m_finished = true;
+    hide();
+    deleteLater();
+}
+
+void frmOnline::closeEvent(QCloseEvent *event)
+{
+    // Closed from its title bar: as Cancel.
+    event->accept();
+    if (!m_finished)
+        Cancel();
 }
 
 void frmOnline::reject()

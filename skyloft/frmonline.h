@@ -16,7 +16,7 @@ struct OnlineState;
 // The online window: "Monitor On [F1]" connects to the publishing server
 // and switches publishing on, "Monitor Out [F5]" disconnects and switches
 // it off, "Cancel [ESC]" leaves it as it is. Shown without blocking the
-// main window; it closes itself after each of the three.
+// main window; it closes (and deletes) itself after each of the three.
 class frmOnline : public QDialog
 {
     Q_OBJECT
@@ -38,12 +38,14 @@ signals:
     void switched(bool on);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     bool handleKey(QKeyEvent *event);
+    void finish();
 
     OnlineState &m_state;
     publish::PublishLink &m_link;
@@ -51,6 +53,7 @@ private:
     cmdMM *m_cmdAan = nullptr;
     cmdMM *m_cmdUit = nullptr;
     cmdMM *m_cmdCancel = nullptr;
+    bool m_finished = false;
 };
 
 } // namespace zpv::skyloft

@@ -17,7 +17,8 @@ int retryDelayMs(int failures)
     return int(qMin<qint64>(delay, timing::LongestRetryMs));
 }
 
-PublishWorker::PublishWorker(const std::atomic_bool *abort) : m_timer(new QTimer(this))
+PublishWorker::PublishWorker(const std::atomic_bool *abort)
+    : m_abort(abort), m_timer(new QTimer(this))
 {
     m_session.setAbortFlag(abort);
     m_timer->setSingleShot(true);
@@ -119,6 +120,9 @@ void PublishWorker::attempt()
 
 void PublishWorker::failed(const QString &message)
 {
+    // A transfer stopped because the program ends is no failure to report.
+    if (m_abort && m_abort->load())
+        return;
     ++m_failures;
     const int delay = retryDelayMs(m_failures);
     qCWarning(lcPublish).noquote() << message << "- next try in" << delay / 1000 << "s";

@@ -64,6 +64,7 @@ private:
     void failed(const QString &message);
     void forgetPending();
 
+    const std::atomic_bool *m_abort;
     FtpSession m_session;
     FileBuilder m_pending;
     quint64 m_generation = 0;
