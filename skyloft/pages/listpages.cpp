@@ -12,6 +12,9 @@
 #include <QStringBuilder>
 #include <QUuid>
 
+#include <algorithm>
+#include <vector>
+
 namespace zpv::pages {
 
 namespace {
@@ -179,17 +182,46 @@ void sortByOwnerName(PigeonList &entries)
     // entry with the one before it when its name sorts strictly before;
     // passes repeat until one swaps nothing. Kept as it is: the order of
     // equal names (file order) is part of the page.
+    //
+    // The passes compare each name's rank among the distinct names, which
+    // orders exactly as the names do, and move positions rather than
+    // entries; the entries follow once at the end.
     const qsizetype count = entries.size() - 1;
+    if (count < 2)
+        return;
+    QStringList distinct;
+    distinct.reserve(count);
+    for (qsizetype i = 1; i <= count; ++i)
+        distinct.append(entries.at(i).OwnerName);
+    std::sort(distinct.begin(), distinct.end()); // by character code
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    struct Item
+    {
+        qsizetype rank;
+        qsizetype entry;
+    };
+    std::vector<Item> items(size_t(count + 1), Item{0, 0});
+    for (qsizetype i = 1; i <= count; ++i) {
+        const QString &name = entries.at(i).OwnerName;
+        items[size_t(i)] = {
+            std::lower_bound(distinct.cbegin(), distinct.cend(), name) - distinct.cbegin(), i};
+    }
     bool swapped = true;
     while (swapped) {
         swapped = false;
-        for (qsizetype i = count; i >= 2; --i) {
-            if (entries[i].OwnerName < entries[i - 1].OwnerName) {
-                entries.swapItemsAt(i, i - 1);
+        for (size_t i = size_t(count); i >= 2; --i) {
+            if (items[i].rank < items[i - 1].rank) {
+                std::swap(items[i], items[i - 1]);
                 swapped = true;
             }
         }
     }
+    PigeonList sorted;
+    sorted.reserve(entries.size());
+    sorted.append(entries.at(0));
+    for (size_t i = 1; i < items.size(); ++i)
+        sorted.append(std::move(entries[items[i].entry]));
+    entries = std::move(sorted);
 }
 
 QString basketingBody(const ReleasePageInput &input)

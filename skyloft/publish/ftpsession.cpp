@@ -163,9 +163,37 @@ QString FtpSession::displayLocation() const
 
 void *FtpSession::handle()
 {
+    if (!m_multi)
+        m_multi = curl_multi_init();
     if (!m_curl)
         m_curl = curl_easy_init();
     return m_curl;
+}
+
+int FtpSession::perform()
+{
+    // Driven through a multi handle of our own, which keeps the connection
+    // between calls: libcurl's blocking call can sit idle for a second
+    // before it opens a passive data connection on a reused login, while
+    // here every wait is at most a few milliseconds.
+    CURLM *multi = static_cast<CURLM *>(m_multi);
+    CURL *curl = asCurl(m_curl);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    int running = 1;
+    CURLMcode status = CURLM_OK;
+    while (running && status == CURLM_OK) {
+        status = curl_multi_perform(multi, &running);
+        if (running && status == CURLM_OK)
+            status = curl_multi_poll(multi, nullptr, 0, 10, nullptr);
+    }
+    CURLcode result = status == CURLM_OK ? CURLE_OK : CURLE_SEND_ERROR;
+    int left = 0;
+    while (CURLMsg *message = curl_multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 void FtpSession::prepare(const Target &target, const QByteArray &url)
@@ -235,7 +263,7 @@ int FtpSession::check()
     // folder (the list is thrown away), which fails when it is not there.
     if (!target.sftp)
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    const int code = curl_easy_perform(curl);
+    const int code = perform();
     return finish(code, QStringLiteral("Logging in to %1").arg(displayLocation()));
 }
 
@@ -249,7 +277,7 @@ int FtpSession::runCommands(const Target &target, const QByteArray &url,
         commands.add(command);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands.list());
-    return finish(curl_easy_perform(curl), what);
+    return finish(perform(), what);
 }
 
 int FtpSession::upload(const QString &name, const QByteArray &bytes)
@@ -292,7 +320,7 @@ int FtpSession::upload(const QString &name, const QByteArray &bytes)
     curl_easy_setopt(curl, CURLOPT_PREQUOTE, before.list());
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, after.list());
     const QString what = QStringLiteral("Sending %1 to %2").arg(name, displayLocation());
-    int code = curl_easy_perform(curl);
+    int code = perform();
     if (code == CURLE_QUOTE_ERROR && !target.sftp) {
         // Some servers do not rename over an existing file: the old page
         // goes just before the new one takes its name.
@@ -305,6 +333,11 @@ int FtpSession::upload(const QString &name, const QByteArray &bytes)
 
 void FtpSession::close()
 {
+    // The connection lives in the multi handle, which says goodbye to the server.
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM *>(m_multi));
+        m_multi = nullptr;
+    }
     if (m_curl) {
         curl_easy_cleanup(asCurl(m_curl));
         m_curl = nullptr;

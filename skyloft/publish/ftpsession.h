@@ -71,12 +71,14 @@ private:
     };
     static int resolveTarget(const ServerLogin &login, Target &target, QString &error);
     void *handle();
+    int perform();
     void prepare(const Target &target, const QByteArray &url);
     int finish(int code, const QString &what);
     int runCommands(const Target &target, const QByteArray &url, const QList<QByteArray> &post,
                     const QString &what);
 
     ServerLogin m_login;
+    void *m_multi = nullptr;
     void *m_curl = nullptr;
     char m_errorBuffer[256] = {};
     QString m_lastError;
