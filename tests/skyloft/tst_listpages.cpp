@@ -105,6 +105,7 @@ private slots:
     void emptyInputsWriteNothing_data();
     void emptyInputsWriteNothing();
     void missingReleaseFileGivesEmptyHeading();
+    void headingIsEscaped();
     void unreadableInputsFail();
     void placesOfFiveDigitsAreWrittenWhole();
     void liveCopyCarriesRefreshTag();
@@ -264,6 +265,23 @@ void tst_ListPages::missingReleaseFileGivesEmptyHeading()
     QVERIFY2(page.ok, qPrintable(page.error));
     QVERIFY(page.value.bytes.contains(head(MadeText) + nb("Basketting-list :  </p>") +
                                       nb("Aerts Jan ")));
+}
+
+void tst_ListPages::headingIsEscaped()
+{
+    const QString folder = m_dir.filePath("markup");
+    QVERIFY(writeRace(folder, "M", "St. <b>Quentin</b> & \"Co\"", "09/05/2026", basket(),
+                      arrivals()));
+    PageRequest request;
+    request.kind = PageKind::Clocking;
+    request.input = folder + "/M.AAN";
+    request.made = Made;
+    const ValueResult<BuiltPage> page = buildPage(request);
+    QVERIFY2(page.ok, qPrintable(page.error));
+    QVERIFY(page.value.bytes.contains(
+        head(MadeText) +
+        nb("Clocking-list : St. &lt;b&gt;Quentin&lt;/b&gt; &amp; &quot;Co&quot; 09/05/2026</p>") +
+        nb("   1  08:59:59,99 ")));
 }
 
 void tst_ListPages::unreadableInputsFail()

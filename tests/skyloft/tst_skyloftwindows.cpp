@@ -97,6 +97,7 @@ private slots:
     void onlineWithoutServer();
     void onlineAgainstServer();
     void exitClosesTheWindow();
+    void screenshots();
 
 private:
     QTemporaryDir m_dir;
@@ -350,5 +351,31 @@ void tst_SkyloftWindows::exitClosesTheWindow()
     QVERIFY(!window.isVisible());
 }
 
+void tst_SkyloftWindows::screenshots()
+{
+    // Pictures of both windows, for review, in $ZPV_SCREENSHOT_DIR.
+    QString folder = qEnvironmentVariable("ZPV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::current().filePath("screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    FrmKLT window(m_database, m_folder);
+    window.show();
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        whenModal<QFileDialog>(
+            [&](QFileDialog *save) { choose(save, m_dir.filePath("shot.htm")); });
+        choose(dialog, m_folder + "/RACE.AAN");
+    });
+    QTest::mouseClick(window.Command4(), Qt::LeftButton);
+    whenModal<QFileDialog>([&](QFileDialog *dialog) { choose(dialog, m_folder + "/RACE.LOS"); });
+    QTest::mouseClick(window.Command5(), Qt::LeftButton);
+    frmOnline *online = window.onlineWindow();
+    QVERIFY(online);
+    QCoreApplication::processEvents();
+    QVERIFY(window.grab().save(folder + "/skyloft-FrmKLT.png"));
+    QVERIFY(online->grab().save(folder + "/skyloft-frmOnline.png"));
+    online->Cancel();
+}
+
 QTEST_MAIN(tst_SkyloftWindows)
 #include "tst_skyloftwindows.moc"
+
