@@ -270,8 +270,8 @@ void tst_ListPages::missingReleaseFileGivesEmptyHeading()
 void tst_ListPages::headingIsEscaped()
 {
     const QString folder = m_dir.filePath("markup");
-    QVERIFY(writeRace(folder, "M", "St. <b>Quentin</b> & \"Co\"", "09/05/2026", basket(),
-                      arrivals()));
+    QVERIFY(
+        writeRace(folder, "M", "St. <b>Quentin</b> & \"Co\"", "09/05/2026", basket(), arrivals()));
     PageRequest request;
     request.kind = PageKind::Clocking;
     request.input = folder + "/M.AAN";

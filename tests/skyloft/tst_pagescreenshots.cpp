@@ -77,9 +77,12 @@ void tst_PageScreenshots::pages_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("input");
     QTest::newRow("competitors") << "competitors" << QString();
-    QTest::newRow("basketing") << "basketing" << "training.LOS";
-    QTest::newRow("clocking") << "clocking" << "training.AAN";
-    QTest::newRow("training") << "training" << "training.AAN";
+    QTest::newRow("basketing") << "basketing"
+                               << "training.LOS";
+    QTest::newRow("clocking") << "clocking"
+                              << "training.AAN";
+    QTest::newRow("training") << "training"
+                              << "training.AAN";
 }
 
 void tst_PageScreenshots::pages()
@@ -100,12 +103,11 @@ void tst_PageScreenshots::pages()
     QFile::remove(picture);
     QTemporaryDir profile;
     QProcess browser;
-    browser.start(m_browser,
-                  {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-                   "--no-first-run", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--hide-scrollbars",
-                   "--user-data-dir=" + profile.path(), "--window-size=1000,1300",
-                   "--screenshot=" + picture, QUrl::fromLocalFile(page).toString()});
+    browser.start(m_browser, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                              "--no-first-run", "--disable-background-networking",
+                              "--disable-component-update", "--disable-sync", "--hide-scrollbars",
+                              "--user-data-dir=" + profile.path(), "--window-size=1000,1300",
+                              "--screenshot=" + picture, QUrl::fromLocalFile(page).toString()});
     QVERIFY(browser.waitForFinished(120000));
     QVERIFY2(QFile::exists(picture), browser.readAllStandardError().right(2000).constData());
 

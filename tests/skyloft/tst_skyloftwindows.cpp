@@ -378,4 +378,3 @@ void tst_SkyloftWindows::screenshots()
 
 QTEST_MAIN(tst_SkyloftWindows)
 #include "tst_skyloftwindows.moc"
-
