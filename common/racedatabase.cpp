@@ -36,8 +36,14 @@ QString nativePath(const QString &path)
 
 DatabaseOpenResult OpenRaceDatabase(const QString &root, const QString &connectionName)
 {
+    return OpenDatabaseFile(resolvePath(root, QString::fromLatin1(DatabaseFileName)),
+                            connectionName);
+}
+
+DatabaseOpenResult OpenDatabaseFile(const QString &path, const QString &connectionName,
+                                    bool readOnly)
+{
     DatabaseOpenResult result;
-    const QString path = resolvePath(root, QString::fromLatin1(DatabaseFileName));
     // The SQLite driver would create an empty database for a missing file.
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
@@ -58,7 +64,9 @@ DatabaseOpenResult OpenRaceDatabase(const QString &root, const QString &connecti
     }
     db.setDatabaseName(path);
     // Another program (the internet manager) may hold the file for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(readOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         result.error = QStringLiteral("The race database %1 cannot be opened: %2")
                            .arg(nativePath(path), db.lastError().text());

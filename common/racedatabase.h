@@ -34,6 +34,12 @@ struct DatabaseOpenResult
 DatabaseOpenResult OpenRaceDatabase(const QString &root,
                                     const QString &connectionName = QStringLiteral("zpv"));
 
+// Opens the database file at `path` (exactly that file) under
+// `connectionName`, read-only when asked: the same checks and messages as
+// OpenRaceDatabase, for a program that is pointed at another database.
+DatabaseOpenResult OpenDatabaseFile(const QString &path, const QString &connectionName,
+                                    bool readOnly = false);
+
 // Highest key + 1 of "Wedstrijd" or "WedstrijdDetail", 1 for an empty table;
 // nullopt (with `error` set) when the query fails or the table is another.
 std::optional<qint32> NextId(const QSqlDatabase &db, const QString &table,

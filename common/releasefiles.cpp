@@ -188,28 +188,7 @@ FileResult saveAtomically(const QString &folder, const QString &fileName, const 
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return FileResult::failure(
             QStringLiteral("Cannot make the folder %1 for %2").arg(folder, fileName));
-    const QString path = resolvePath(folder, fileName);
-    auto cannotSave = [&path](const QString &why) {
-        return FileResult::failure(
-            QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
-    };
-    if (QFileInfo(path).isDir())
-        return cannotSave(QStringLiteral("a folder of that name is in the way"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return cannotSave(file.errorString());
-    // A short write (full disk) can go unreported by the write and the
-    // commit alike, so the size on disk is checked before the rename.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
-        const QString why = file.error() != QFileDevice::NoError
-                                ? file.errorString()
-                                : QStringLiteral("the disk took only part of the file");
-        file.cancelWriting();
-        return cannotSave(why);
-    }
-    if (!file.commit())
-        return cannotSave(file.errorString());
-    return {};
+    return saveFileAtomically(resolvePath(folder, fileName), bytes);
 }
 
 // Reads the whole of `fileName` of `folder`; `existed` tells a missing file
@@ -288,6 +267,33 @@ QString codeKey(const QString &code)
 }
 
 } // namespace
+
+// --- any file -------------------------------------------------------------
+
+FileResult saveFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    auto cannotSave = [&path](const QString &why) {
+        return FileResult::failure(
+            QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
+    };
+    if (QFileInfo(path).isDir())
+        return cannotSave(QStringLiteral("a folder of that name is in the way"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotSave(file.errorString());
+    // A short write (full disk) can go unreported by the write and the
+    // commit alike, so the size on disk is checked before the rename.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        const QString why = file.error() != QFileDevice::NoError
+                                ? file.errorString()
+                                : QStringLiteral("the disk took only part of the file");
+        file.cancelWriting();
+        return cannotSave(why);
+    }
+    if (!file.commit())
+        return cannotSave(file.errorString());
+    return {};
+}
 
 // --- release ----------------------------------------------------------------
 

@@ -71,6 +71,11 @@ ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous, const QDateTime &no
 // `current` becomes the training release even when writing it fails.
 FileResult NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current);
 
+// Writes `bytes` to `path` (exactly that path) through a temporary file
+// renamed over it, so a reader sees the old file or the new one, never a
+// part; a short write is caught before the rename.
+FileResult saveFileAtomically(const QString &path, const QByteArray &bytes);
+
 // Byte encodings of the files (used by the savers and by tests/tools).
 QByteArray encodeRelease(const ReleaseInfo &release);
 QByteArray encodePigeonList(const PigeonList &list); // count + elements 1..n

@@ -1,0 +1,55 @@
+#include "skyloftapp.h"
+
+#include "frmklt.h"
+#include "listpages.h"
+#include "rootfolder.h"
+#include "skyloftoptions.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace zpv::skyloft {
+
+namespace {
+
+QStringList argumentList(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int runSkyloft(int argc, char **argv)
+{
+    const SkyloftOptions options = parseSkyloftOptions(argumentList(argc, argv));
+    if (options.showHelp) {
+        QTextStream(stdout) << options.helpText;
+        return ExitWritten;
+    }
+    if (!options.error.isEmpty()) {
+        QTextStream(stderr) << "skyloft: " << options.error << "\n\n" << options.helpText;
+        return ExitError;
+    }
+    if (options.page) {
+        // A script needs no window system.
+        QCoreApplication app(argc, argv);
+        return runPageCommand(options, QCoreApplication::applicationDirPath());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Skyloft"));
+    FrmKLT window(pages::skyloftDatabasePath(QCoreApplication::applicationDirPath(), options.root),
+                  releaseFolder(options.root));
+    window.show();
+    return QApplication::exec();
+}
+
+} // namespace zpv::skyloft
