@@ -3,6 +3,7 @@
 #include "currentrelease.h"
 #include "frmmenu.h"
 #include "frmmessage.h"
+#include "makeracecli.h"
 #include "mdiback.h"
 #include "printcli.h"
 #include "quitsignals.h"
@@ -92,6 +93,12 @@ int runMonitor(int argc, char **argv)
         std::fprintf(stderr, "monitor: %s\n\n%s", qPrintable(options.error),
                      qPrintable(options.helpText));
         return 2;
+    }
+    if (!options.makeRace.isEmpty()) {
+        // Making a race needs no window system at all.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("monitor"));
+        return runMakeRaceCommand(options);
     }
     if (!options.print.isEmpty()) {
         // Printing shows no window.

@@ -45,11 +45,22 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
         QStringLiteral("race"),
         QStringLiteral("Race (IDWedstrijd) whose result to print; the newest when left out."),
         QStringLiteral("N"));
+    const QCommandLineOption makeRace(
+        QStringLiteral("make-race"),
+        QStringLiteral("Make the race of this release as Official flights does, without opening "
+                       "a window, then exit: a release file's path, or the name of a release "
+                       "file in the release folder (any case)."),
+        QStringLiteral("RELEASE.LOS"));
+    const QCommandLineOption again(
+        QStringLiteral("again"),
+        QStringLiteral("With --make-race: make the race even when a race of the release was "
+                       "made before."));
     const QCommandLineOption training(
         QStringLiteral("training"),
         QStringLiteral("Start on a new training flight, as Select Race, Training does (the "
                        "last training flight's arrivals go; its journal stays)."));
-    parser.addOptions({help, root, port, autostart, training, print, release, pdf, race});
+    parser.addOptions(
+        {help, root, port, autostart, training, print, release, pdf, race, makeRace, again});
 
     MonitorOptions options;
     options.helpText = parser.helpText();
@@ -89,6 +100,19 @@ MonitorOptions parseMonitorOptions(const QStringList &arguments)
         options.race = parser.value(race).trimmed().toInt(&ok);
         if (!ok || options.race <= 0)
             return fail(QStringLiteral("--race needs a race number (1 or more)"));
+    }
+    options.makeRace = parser.value(makeRace);
+    options.again = parser.isSet(again);
+    if (parser.isSet(makeRace)) {
+        if (parser.isSet(print))
+            return fail(QStringLiteral("--make-race and --print are separate commands: give one"));
+        if (options.makeRace.trimmed().isEmpty())
+            return fail(QStringLiteral("--make-race needs a release file"));
+        if (options.autostart || options.newTraining || !options.portOverride.isEmpty())
+            return fail(QStringLiteral(
+                "--make-race opens no window: --autostart, --training and --port do not apply"));
+    } else if (options.again) {
+        return fail(QStringLiteral("--again goes with --make-race"));
     }
     if (!parser.isSet(print)) {
         if (parser.isSet(release) || parser.isSet(pdf) || parser.isSet(race))

@@ -14,9 +14,12 @@ struct MonitorOptions
     bool rootGiven = false; // --root was on the command line
     // --print clocking|missing|basketing|result: prints without a window.
     QString print;
-    QString release;          // --release: a release file's path, or its name in the release folder
-    QString pdf;              // --pdf: the PDF file to write instead of printing
-    qint32 race = 0;          // --race: the race to print (0: the newest)
+    QString release; // --release: a release file's path, or its name in the release folder
+    QString pdf;     // --pdf: the PDF file to write instead of printing
+    qint32 race = 0; // --race: the race to print (0: the newest)
+    // --make-race RELEASE.LOS [--again]: makes the race of that release without a window.
+    QString makeRace;   // the release: a release file's path, or its name in the release folder
+    bool again = false; // --again: make it even when a race of the release was made before
     bool newTraining = false; // --training: start on a new training flight
     bool showHelp = false;
     QString error; // a bad command line, with what was wrong

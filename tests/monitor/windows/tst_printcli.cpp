@@ -3,47 +3,15 @@
 // messages of what can go wrong; and the release's files left untouched.
 
 #include "printjobs.h"
+#include "programrun.h"
 #include "windowfixture.h"
 
 #include "../reports/pdfwords.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 
 using namespace zpv;
-
-namespace {
-
-Detection detection(const QString &code, int second)
-{
-    Detection d;
-    d.UnitNo = 1;
-    d.AntennaNo = 1;
-    d.ELCode = code.toLatin1();
-    d.Hour = 9;
-    d.Minute = 30;
-    d.Second = qint16(second);
-    return d;
-}
-
-// Every file under `folder` with its bytes and time of last change.
-QMap<QString, QPair<QByteArray, QDateTime>> snapshot(const QString &folder)
-{
-    QMap<QString, QPair<QByteArray, QDateTime>> out;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out.insert(path, {f.readAll(), QFileInfo(path).lastModified()});
-    }
-    return out;
-}
-
-} // namespace
 
 class tst_PrintCli : public QObject
 {
@@ -56,41 +24,16 @@ private slots:
     void pagesForReview();
 
 private:
-    struct Run
+    using Run = fixture::ProgramRun;
+    Run run(const QStringList &arguments) const
     {
-        int exitCode = -1;
-        QString out;
-        QString err;
-    };
-    Run run(const QStringList &arguments) const;
+        return fixture::runMonitorProgram(arguments, m_demo->root, m_out.path());
+    }
 
     std::unique_ptr<fixture::DemoRoot> m_demo;
     QTemporaryDir m_out;
     int m_raceId = 0;
 };
-
-tst_PrintCli::Run tst_PrintCli::run(const QStringList &arguments) const
-{
-    QProcess p;
-    // No display and no platform asked for: printing must not need one.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("ZPV_ROOT"), m_demo->root);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_out.path());
-    p.start(QDir(qEnvironmentVariable("ZPV_BIN_DIR", QCoreApplication::applicationDirPath()))
-                .filePath(QStringLiteral("monitor")),
-            arguments);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 void tst_PrintCli::initTestCase()
 {
@@ -102,7 +45,7 @@ void tst_PrintCli::initTestCase()
     QVERIFY(state->basket(BasketOption::AllPigeons));
     const PigeonList basket = state->PigeonList();
     for (int i = 1; i <= 4; ++i)
-        state->ProcessDetection(detection(basket[i * 3].ELCode, i));
+        state->ProcessDetection(fixture::readingAt(basket[i * 3].ELCode, i));
     QVERIFY(state->saveLists());
     const RaceResult made = state->MakeRace(QStringLiteral("BASKET.AAN"));
     QVERIFY2(made.ok, qPrintable(made.error));
@@ -183,7 +126,7 @@ void tst_PrintCli::commandLine()
         a = a.arg(m_demo->root);
     const QString pdfPath = m_out.filePath(QStringLiteral("out.pdf"));
     QFile::remove(pdfPath);
-    const auto before = snapshot(m_demo->root);
+    const auto before = fixture::fileSnapshot(m_demo->root);
     const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/ZPV/ZPV.conf";
     const QByteArray settingsBefore = m_demo->bytes(settings);
 
@@ -209,7 +152,7 @@ void tst_PrintCli::commandLine()
             QVERIFY2(printed >= basket / 2 + lines, qPrintable(QString::number(printed)));
     }
     // Nothing under the root changed: release files, journal, database, settings.
-    QVERIFY(snapshot(m_demo->root) == before);
+    QVERIFY(fixture::fileSnapshot(m_demo->root) == before);
     QCOMPARE(m_demo->bytes(settings), settingsBefore);
 }
 

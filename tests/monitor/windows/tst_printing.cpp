@@ -54,19 +54,6 @@ ModalScript::Action saveAs(const QString &path)
     };
 }
 
-Detection detection(const QString &code, int second)
-{
-    Detection d;
-    d.UnitNo = 1;
-    d.AntennaNo = 1;
-    d.ELCode = code.toLatin1();
-    d.Hour = 9;
-    d.Minute = 30;
-    d.Second = qint16(second);
-    d.Hundredths = 25;
-    return d;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(zpv::ReleaseListKind)
@@ -112,9 +99,9 @@ void tst_Printing::init()
     QVERIFY(m_state->basket(BasketOption::AllPigeons));
     const PigeonList basket = m_state->PigeonList();
     QVERIFY(basket.size() > 10);
-    m_state->ProcessDetection(detection(basket[5].ELCode, 1));
-    m_state->ProcessDetection(detection(basket[2].ELCode, 2));
-    m_state->ProcessDetection(detection(basket[9].ELCode, 3));
+    m_state->ProcessDetection(fixture::readingAt(basket[5].ELCode, 1, 25));
+    m_state->ProcessDetection(fixture::readingAt(basket[2].ELCode, 2, 25));
+    m_state->ProcessDetection(fixture::readingAt(basket[9].ELCode, 3, 25));
     QVERIFY(m_state->saveLists());
     m_menu = std::make_unique<frmMenu>(*m_state);
     m_menu->resize(1366, 768);

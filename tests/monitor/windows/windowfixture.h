@@ -64,6 +64,20 @@ struct DemoRoot
     }
 };
 
+// A reading of `code` by unit 1, antenna 1 at 09:30:`second`.`hundredths`.
+inline zpv::Detection readingAt(const QString &code, int second, int hundredths = 0)
+{
+    zpv::Detection d;
+    d.UnitNo = 1;
+    d.AntennaNo = 1;
+    d.ELCode = code.toLatin1();
+    d.Hour = 9;
+    d.Minute = 30;
+    d.Second = qint16(second);
+    d.Hundredths = qint16(hundredths);
+    return d;
+}
+
 // Answers the modal dialogs that open, in order. Each step names the dialog
 // class it expects and what to do with it. A dialog that is not expected is
 // recorded and closed, so a wrong turn fails the test instead of hanging it.

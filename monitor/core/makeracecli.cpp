@@ -1,0 +1,44 @@
+#include "makeracecli.h"
+
+#include "commandlinerelease.h"
+#include "racelookup.h"
+#include "racestate.h"
+
+namespace zpv {
+
+int runMakeRaceCommand(const MonitorOptions &options)
+{
+    const ValueResult<std::unique_ptr<CommandLineRelease>> taken =
+        CommandLineRelease::takeUp(options.makeRace, options.root, options.rootGiven);
+    if (!taken)
+        return commandFailed(taken.error);
+    RaceState &state = taken.value->state();
+    for (const QString &warning : state.startupWarnings())
+        printLine(stderr, QStringLiteral("monitor: warning: ") + warning);
+    const ReleaseInfo &release = state.CurrentRelease();
+    const QString named =
+        QStringLiteral("%1 %2 (%3)")
+            .arg(release.PlaceName, release.Datum, taken.value->location().fileName);
+
+    // A second race of the same release only when asked for, as the window
+    // makes one only when the operator says Yes.
+    const ValueResult<std::optional<qint32>> made = findRaceOfRelease(state.database(), release);
+    if (!made)
+        return commandFailed(QStringLiteral("No race was made: %1").arg(made.error));
+    if (made.value && !options.again)
+        return commandFailed(QStringLiteral("A race of %1 was already made (race %2); give --again "
+                                            "to make another one.")
+                                 .arg(named)
+                                 .arg(*made.value));
+
+    const RaceResult result = state.MakeRace(release.ArrivalFile);
+    if (!result)
+        return commandFailed(result.error); // it already says that nothing was written
+    printLine(stdout, QStringLiteral("Race %1 of %2 was made: %3 pigeons classified.")
+                          .arg(result.raceId)
+                          .arg(named)
+                          .arg(result.classified));
+    return 0;
+}
+
+} // namespace zpv
