@@ -520,24 +520,30 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
 
     // Only the arrival records say who arrived: the marks of the basket file
     // are cleared first and set again from them.
-    QList<qsizetype> marked;
+    const PigeonList asRead = lists.pigeons;
     for (qsizetype i = 1; i < lists.pigeons.size(); ++i) {
         PigeonEntry &pigeon = lists.pigeons[i];
         if (!pigeon.Arrived)
             continue;
-        marked.append(i);
         pigeon.Arrived = false;
         pigeon.Hour = pigeon.Minute = pigeon.Second = pigeon.Hundredths = 0;
     }
-    const auto countCleared = [&lists, &marked] {
-        for (const qsizetype i : marked)
-            lists.marksCleared += lists.pigeons.at(i).Arrived ? 0 : 1;
+    const auto countChanged = [&lists, &asRead] {
+        for (qsizetype i = 1; i < lists.pigeons.size(); ++i) {
+            const PigeonEntry &now = lists.pigeons.at(i);
+            const PigeonEntry &before = asRead.at(i);
+            if (now.Arrived != before.Arrived ||
+                (now.Arrived && (now.Hour != before.Hour || now.Minute != before.Minute ||
+                                 now.Second != before.Second ||
+                                 now.Hundredths != before.Hundredths)))
+                ++lists.marksChanged;
+        }
     };
     std::optional<PigeonList> arrivals;
     if (!release.ArrivalFile.isEmpty())
         arrivals = readList(release.ArrivalFile, lists.arrivalsDamaged);
     if (!arrivals) {
-        countCleared();
+        countChanged();
         return lists;
     }
     lists.arrivals = std::move(*arrivals);
@@ -553,7 +559,7 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
         pigeon.Second = arrival.Second;
         pigeon.Hundredths = arrival.Hundredths;
     }
-    countCleared();
+    countChanged();
     return lists;
 }
 

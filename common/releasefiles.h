@@ -109,7 +109,9 @@ struct ReleaseLists
     QStringList warnings;
     bool basketDamaged = false;
     bool arrivalsDamaged = false;
-    int marksCleared = 0; // basket entries marked arrived with no arrival record
+    // Basket entries whose arrival mark or time the arrival file changed
+    // (the basket file is behind the arrival file).
+    int marksChanged = 0;
 };
 ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &release);
 

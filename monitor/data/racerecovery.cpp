@@ -113,7 +113,7 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
     out.lists.arrivals = std::move(files.arrivals);
     out.warnings = std::move(files.warnings);
     out.basketDamaged = files.basketDamaged;
-    out.basketBehind = files.marksCleared > 0;
+    out.basketBehind = files.marksChanged > 0;
 
     const QString strayName = strayFileName(release);
     bool straysDamaged = false;
@@ -167,8 +167,17 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
                 tail = std::move(fromBarrier);
         }
         const JournalTail &use = tail.value;
-        if (use.from->kind == JournalMark::Emptied && applyEmptying(out.lists, use.from->emptying))
+        if (use.from->kind == JournalMark::Emptied &&
+            applyEmptying(out.lists, use.from->emptying)) {
             out.filesBehind = true;
+            // Replayed from the last mark, that is an emptying cut short by
+            // a crash, completed now.
+            if (!filesShort)
+                out.warnings << QStringLiteral(
+                                    "The race journal %1 says the lists were emptied after "
+                                    "the files were last saved; the files now follow it.")
+                                    .arg(QDir::toNativeSeparators(journal));
+        }
         StrayIndex strayIndex;
         strayIndex.rebuild(out.lists.strays);
         for (const RawFrame &frame : use.frames) {
@@ -228,8 +237,8 @@ ValueResult<QString> keepDamagedCopy(const QString &releaseFolder, const QString
     const QByteArray bytes = original.readAll();
     original.close();
     for (int n = 1; n < 1000; ++n) {
-        const QString copyName = name + QStringLiteral(".damaged") +
-                                 (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+        const QString copyName =
+            name + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
         const QString path = resolvePath(releaseFolder, copyName);
         QFile copy(path);
         if (copy.exists()) {
@@ -238,8 +247,7 @@ ValueResult<QString> keepDamagedCopy(const QString &releaseFolder, const QString
                 return copyName;
             continue;
         }
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() ||
-            !copy.flush())
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
             return ValueResult<QString>::failure(
                 QStringLiteral("The damaged file %1 could not be kept as %2: %3")
                     .arg(QDir::toNativeSeparators(source), copyName, copy.errorString()));
@@ -254,9 +262,9 @@ QStringList keptCopies(const QString &releaseFolder, const QString &name)
 {
     if (name.isEmpty())
         return {};
-    const QRegularExpression pattern(QStringLiteral("^%1\\.damaged(\\.\\d+)?$")
-                                         .arg(QRegularExpression::escape(name)),
-                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression pattern(
+        QStringLiteral("^%1\\.damaged(\\.\\d+)?$").arg(QRegularExpression::escape(name)),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList copies;
     const QStringList entries =
         QDir(releaseFolder).entryList({name + QStringLiteral(".*")}, QDir::Files, QDir::Name);
@@ -275,9 +283,9 @@ Result retireKeptCopies(const QString &releaseFolder, const QString &name)
         const QString from = QDir(releaseFolder).filePath(copy);
         const QString to = from + QStringLiteral(".superseded-") + stamp;
         if (!QFile::rename(from, to))
-            result.absorb(Result::failure(QStringLiteral("%1 could not be renamed to %2.")
-                                              .arg(QDir::toNativeSeparators(from),
-                                                   QFileInfo(to).fileName())));
+            result.absorb(Result::failure(
+                QStringLiteral("%1 could not be renamed to %2.")
+                    .arg(QDir::toNativeSeparators(from), QFileInfo(to).fileName())));
     }
     return result;
 }

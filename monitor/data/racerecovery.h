@@ -67,8 +67,8 @@ struct TakenUpLists
     // The lists hold what the files do not (readings recovered from the
     // journal, an emptying completed): they are to be saved.
     bool filesBehind = false;
-    // Basket marks without an arrival record were cleared: the basket file
-    // is to be saved.
+    // The arrival file changed basket marks (the basket file is behind it):
+    // the basket file is to be saved.
     bool basketBehind = false;
     int recoveredArrivals = 0;
     int recoveredStrays = 0;

@@ -420,6 +420,8 @@ OpResult RaceState::resetTiming()
             joinInto(result, fromResult(retireKeptCopies(folder, m_release.ArrivalFile)));
     }
     replaceLists(ReleaseListSet{std::move(pigeons), {}, m_lists.strays});
+    // The strays stay: the file holds them before the journal says so.
+    joinInto(result, saveStraysIfChanged());
     if (result)
         joinInto(result, markSaved());
     return result;
@@ -458,14 +460,7 @@ OpResult RaceState::saveLists()
             joinInto(result,
                      fromFile(SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons)));
     }
-    const QString strayName = strayFileName(m_release);
-    if (m_straysDirty ||
-        (m_lists.strays.size() > 1 && !QFileInfo::exists(resolvePath(folder, strayName)))) {
-        const FileResult saved = SaveStrayList(folder, m_release, m_lists.strays);
-        if (saved)
-            m_straysDirty = false;
-        joinInto(result, fromFile(saved));
-    }
+    joinInto(result, saveStraysIfChanged());
     if (!result)
         return result;
     m_listsDirty = false;
@@ -475,6 +470,18 @@ OpResult RaceState::saveLists()
         testStopPoint("lists-saved");
     }
     return result;
+}
+
+OpResult RaceState::saveStraysIfChanged()
+{
+    const QString folder = releaseFolder();
+    if (!m_straysDirty && (m_lists.strays.size() <= 1 ||
+                           QFileInfo::exists(resolvePath(folder, strayFileName(m_release)))))
+        return {};
+    const FileResult saved = SaveStrayList(folder, m_release, m_lists.strays);
+    if (saved)
+        m_straysDirty = false;
+    return fromFile(saved);
 }
 
 OpResult RaceState::saveReadings()

@@ -314,6 +314,8 @@ private:
     OpResult markEmptied(const QString &basketFile, JournalMark::Emptying what);
     // Writes a "saved" mark with the counts of the lists.
     OpResult markSaved();
+    // Saves the stray file when it is behind the stray list.
+    OpResult saveStraysIfChanged();
     std::optional<zpv::PigeonList> queryActivePigeons(zpv::PigeonList list, const QDateTime &made,
                                                       QString *error) const;
 

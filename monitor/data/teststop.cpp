@@ -26,7 +26,7 @@ StopAt *stopAt()
             return nullptr;
         static StopAt parsed;
         const qsizetype colon = spec.indexOf(':');
-        parsed.name = spec.left(colon);
+        parsed.name = colon < 0 ? spec : spec.left(colon);
         if (colon >= 0)
             parsed.pass = qMax(1LL, spec.mid(colon + 1).toLongLong());
         return &parsed;

@@ -826,7 +826,7 @@ void TestReleaseFiles::loadReleaseLists()
     PigeonEntry cleared = basket.at(2);
     cleared.Hour = cleared.Minute = cleared.Second = cleared.Hundredths = 0;
     QCOMPARE(lists.pigeons.at(1), cleared);
-    QCOMPARE(lists.marksCleared, 1);
+    QCOMPARE(lists.marksChanged, 2); // and BE000030's time
     // The band that is not in the basket changes no pigeon.
     QCOMPARE(lists.pigeons.at(2), basket.at(3));
 

@@ -716,7 +716,9 @@ void tst_ReceiveLoop::simulatorToAGivenPort()
     QFile frames(m_dir->filePath(QStringLiteral("frames.txt")));
     QVERIFY(frames.open(QIODevice::WriteOnly));
     frames.write("# two frames and some noise\n"
+                 "# start 2026-05-09 14:03:00.000\n"
                  "FF 01 02 0C 1E 2D 32 31 32 33 34 35 36 37 38\n"
+                 "# saved 2026-05-09 14:03:01.000 arrivals=1 strays=0\n"
                  "\n"
                  "00 FF 41\n"
                  "2026-05-09 14:03:07.042 FF 02 01 0D 00 00 00 41 42 43 44 45 46 47 48\n");

@@ -285,7 +285,7 @@ void tst_RaceState::eraseRaceDeletesExactlySixFiles()
         QCOMPARE(after.value(name), before.value(name));
     // The journals keep every line and say the lists were erased, so no
     // restart brings them back.
-    for (const QString &journal : {"BASKET.LOG", "training.LOG"}) {
+    for (const QString &journal : QStringList{"BASKET.LOG", "training.LOG"}) {
         QVERIFY(after.value(journal).startsWith(before.value(journal)));
         const QByteArray added = after.value(journal).mid(before.value(journal).size());
         QVERIFY2(added.startsWith("# emptied ") && added.contains(" erase\n# saved "),
