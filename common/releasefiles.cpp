@@ -533,9 +533,9 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
             const PigeonEntry &now = lists.pigeons.at(i);
             const PigeonEntry &before = asRead.at(i);
             if (now.Arrived != before.Arrived ||
-                (now.Arrived && (now.Hour != before.Hour || now.Minute != before.Minute ||
-                                 now.Second != before.Second ||
-                                 now.Hundredths != before.Hundredths)))
+                (now.Arrived &&
+                 (now.Hour != before.Hour || now.Minute != before.Minute ||
+                  now.Second != before.Second || now.Hundredths != before.Hundredths)))
                 ++lists.marksChanged;
         }
     };

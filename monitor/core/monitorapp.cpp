@@ -69,8 +69,8 @@ bool MonitorApp::start(const MonitorOptions &options)
     else if (!unreadable.isEmpty())
         startup.data->warnings << unreadable;
     else
-        vanished = vanishedReleaseMessage(startup.data->rootPath,
-                                          startup.data->currentRelease.BasketFile);
+        vanished =
+            vanishedReleaseMessage(startup.data->rootPath, startup.data->currentRelease.BasketFile);
     if (!vanished.isEmpty()) {
         // Said before anything is timed, --autostart or not.
         std::fprintf(stderr, "monitor: %s\n", qPrintable(vanished));

@@ -247,7 +247,8 @@ ValueResult<JournalTail> readJournalTail(const QString &path, TailFrom from)
             if (end < 0)
                 end = bytes.size();
             if (bytes[at] == '#') {
-                const QString line = QString::fromLatin1(bytes.constData() + at, end - at).trimmed();
+                const QString line =
+                    QString::fromLatin1(bytes.constData() + at, end - at).trimmed();
                 if (const std::optional<JournalMark> m = parseMarkLine(line);
                     m && (from == TailFrom::LastMark || m->isBarrier())) {
                     mark = m;

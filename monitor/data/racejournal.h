@@ -58,7 +58,10 @@ struct JournalMark
 
     static JournalMark start() { return {}; }
     static JournalMark emptied(Emptying what) { return {Emptied, what, 0, 0}; }
-    static JournalMark saved(int arrivals, int strays) { return {Saved, NotEmptied, arrivals, strays}; }
+    static JournalMark saved(int arrivals, int strays)
+    {
+        return {Saved, NotEmptied, arrivals, strays};
+    }
 };
 
 // The mark as a journal line (without the line end), and back. A '#' line
@@ -88,8 +91,7 @@ public:
 
     // Appends and flushes one line. False when the write failed.
     bool append(const RawFrame &frame, const QDateTime &when = QDateTime::currentDateTime());
-    bool appendMark(const JournalMark &mark,
-                    const QDateTime &when = QDateTime::currentDateTime());
+    bool appendMark(const JournalMark &mark, const QDateTime &when = QDateTime::currentDateTime());
     // Makes what was appended reach the disk (fdatasync). False on failure.
     bool sync();
 

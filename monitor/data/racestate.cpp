@@ -287,8 +287,8 @@ OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
             joinInto(result, markSaved());
     } else if (taken.basketBehind) {
         // The basket file follows the arrival file.
-        joinInto(result, fromFile(SavePigeonList(releaseFolder(), m_release.BasketFile,
-                                                 m_lists.pigeons)));
+        joinInto(result,
+                 fromFile(SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons)));
     }
     return result;
 }
@@ -355,7 +355,8 @@ OpResult RaceState::selectTraining(const QDateTime &now)
     for (const char *name : {"training.bin", "training.aan", "training.los", "training.vre"}) {
         const QString file = QString::fromLatin1(name);
         if (!removeFileAnyCase(folder, file))
-            joinInto(result, OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(file)));
+            joinInto(result,
+                     OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(file)));
         else if (!file.endsWith(QLatin1String(".los")))
             joinInto(result, fromResult(retireKeptCopies(folder, file)));
     }
@@ -414,8 +415,9 @@ OpResult RaceState::resetTiming()
     // Only the arrival file goes: the journal stays so the race can be rebuilt.
     if (!m_release.ArrivalFile.isEmpty()) {
         if (!removeFileAnyCase(folder, m_release.ArrivalFile))
-            joinInto(result, OpResult::failure(QStringLiteral("%1 could not be deleted.")
-                                                   .arg(m_release.ArrivalFile)));
+            joinInto(result,
+                     OpResult::failure(
+                         QStringLiteral("%1 could not be deleted.").arg(m_release.ArrivalFile)));
         else
             joinInto(result, fromResult(retireKeptCopies(folder, m_release.ArrivalFile)));
     }
@@ -438,8 +440,9 @@ OpResult RaceState::saveLists()
         if (m_journal.sync())
             m_framesUnsynced = 0;
         else
-            joinInto(result, OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
-                                                   .arg(m_journal.path(), m_journal.errorString())));
+            joinInto(result,
+                     OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
+                                           .arg(m_journal.path(), m_journal.errorString())));
     }
     // A release file deleted while the release is worked on is written again.
     const QString releaseName = releaseFileName(m_release);

@@ -330,9 +330,9 @@ private:
     int m_decimalSeparator = '.';
     int m_arrivedCount = 0;
     bool m_arrivalsChanged = false;
-    bool m_listsDirty = false;  // the lists hold what the files do not
-    bool m_straysDirty = false; // the stray file is behind the stray list
-    bool m_filesErased = false; // "Erase race" took the current files: never write them back
+    bool m_listsDirty = false;    // the lists hold what the files do not
+    bool m_straysDirty = false;   // the stray file is behind the stray list
+    bool m_filesErased = false;   // "Erase race" took the current files: never write them back
     qint64 m_framesSinceMark = 0; // frame lines journaled since the last mark
     qint64 m_framesUnsynced = 0;  // frame lines not yet synced to the disk
     qint64 m_framesAwaiting = 0;  // journaled frames not processed yet

@@ -66,7 +66,7 @@ QList<Reading> firstReadings(const QByteArray &journal)
         const QByteArray bytes = QByteArray::fromHex(line.right(44).replace(' ', ""));
         if (bytes.size() != 15 || uchar(bytes[0]) != 0xFF)
             continue;
-        Reading r{bytes.mid(7, 8),  uchar(bytes[1]), uchar(bytes[2]), uchar(bytes[3]),
+        Reading r{bytes.mid(7, 8), uchar(bytes[1]), uchar(bytes[2]), uchar(bytes[3]),
                   uchar(bytes[4]), uchar(bytes[5]), uchar(bytes[6])};
         if (r.hour > 23 || r.minute > 59 || r.second > 59 || r.hundredths > 99)
             continue; // line noise is never a reading

@@ -69,11 +69,10 @@ QByteArray journalLine(const QString &spec)
     }
     if (spec.startsWith("#emptied ")) {
         const QString what = spec.section(' ', 1);
-        const zpv::JournalMark::Emptying kind =
-            what == "reset"       ? zpv::JournalMark::ResetTiming
-            : what == "training"  ? zpv::JournalMark::NewTraining
-            : what == "basketing" ? zpv::JournalMark::Basketing
-                                  : zpv::JournalMark::EraseRace;
+        const zpv::JournalMark::Emptying kind = what == "reset"      ? zpv::JournalMark::ResetTiming
+                                                : what == "training" ? zpv::JournalMark::NewTraining
+                                                : what == "basketing" ? zpv::JournalMark::Basketing
+                                                                      : zpv::JournalMark::EraseRace;
         return zpv::markLine(zpv::JournalMark::emptied(kind), when).toLatin1();
     }
     if (spec.contains('@'))
@@ -102,12 +101,11 @@ void tst_Recovery::journalMarks()
 {
     // Every mark reads back as what was written; a comment is no mark.
     const QDateTime when(QDate(2026, 5, 9), QTime(14, 3, 7, 42));
-    for (const zpv::JournalMark &mark :
-         {zpv::JournalMark::start(), zpv::JournalMark::saved(12, 3),
-          zpv::JournalMark::emptied(zpv::JournalMark::ResetTiming),
-          zpv::JournalMark::emptied(zpv::JournalMark::NewTraining),
-          zpv::JournalMark::emptied(zpv::JournalMark::Basketing),
-          zpv::JournalMark::emptied(zpv::JournalMark::EraseRace)}) {
+    for (const zpv::JournalMark &mark : {zpv::JournalMark::start(), zpv::JournalMark::saved(12, 3),
+                                         zpv::JournalMark::emptied(zpv::JournalMark::ResetTiming),
+                                         zpv::JournalMark::emptied(zpv::JournalMark::NewTraining),
+                                         zpv::JournalMark::emptied(zpv::JournalMark::Basketing),
+                                         zpv::JournalMark::emptied(zpv::JournalMark::EraseRace)}) {
         const QString line = zpv::markLine(mark, when);
         QVERIFY2(line.startsWith("# ") && line.contains("2026-05-09 14:03:07.042"),
                  qPrintable(line));
@@ -176,13 +174,13 @@ void tst_Recovery::replayAtTakeUp_data()
         << QStringList{"B@09:00:05"} << QStringList{} << true;
     QTest::newRow("a Reset Timing cut short is completed")
         << QStringList{"A@09:00:00", "B@09:00:01"} << QStringList{"X@09:00:02"}
-        << QStringList{"#start", "A@09:00:00", "B@09:00:01", "X@09:00:02", "#saved 2 1",
-                       "#emptied reset"}
+        << QStringList{"#start",     "A@09:00:00", "B@09:00:01",
+                       "X@09:00:02", "#saved 2 1", "#emptied reset"}
         << QStringList{} << QStringList{"X@09:00:02"} << true;
     QTest::newRow("a new training flight cut short empties the strays too")
         << QStringList{"A@09:00:00"} << QStringList{"X@09:00:01"}
-        << QStringList{"#start", "A@09:00:00", "X@09:00:01", "#saved 1 1", "#emptied training",
-                       "Y@09:10:00"}
+        << QStringList{"#start",     "A@09:00:00",        "X@09:00:01",
+                       "#saved 1 1", "#emptied training", "Y@09:10:00"}
         << QStringList{} << QStringList{"Y@09:10:00"} << true;
     QTest::newRow("basketing keeps the arrivals left in the folder")
         << QStringList{"A@08:00:00"} << QStringList{}
@@ -190,8 +188,8 @@ void tst_Recovery::replayAtTakeUp_data()
         << QStringList{"A@08:00:00", "B@09:00:00"} << QStringList{} << true;
     QTest::newRow("files short of the last save: replayed from the last emptying")
         << QStringList{"A@09:00:00"} << QStringList{}
-        << QStringList{"#start", "C@08:00:00", "#emptied reset", "A@09:00:00", "X@09:00:01",
-                       "B@09:00:02", "#saved 2 1", "E@09:00:03"}
+        << QStringList{"#start",     "C@08:00:00", "#emptied reset", "A@09:00:00",
+                       "X@09:00:01", "B@09:00:02", "#saved 2 1",     "E@09:00:03"}
         << QStringList{"A@09:00:00", "B@09:00:02", "E@09:00:03"} << QStringList{"X@09:00:01"}
         << true;
     QTest::newRow("line noise and unreadable lines are left out")
@@ -387,8 +385,7 @@ void tst_Recovery::damagedTrainingReleaseIsReplaced()
     QVERIFY2(taken.ok, qPrintable(taken.error));
     QCOMPARE(race.bytes("training.LOS.damaged"), cut);
     QCOMPARE(race.state->CurrentRelease().PlaceName, QString("TRAINING"));
-    QCOMPARE(zpv::ReadRelease(race.folder(), "training.LOS").release,
-             race.state->CurrentRelease());
+    QCOMPARE(zpv::ReadRelease(race.folder(), "training.LOS").release, race.state->CurrentRelease());
     QVERIFY(taken.warnings.join('\n').contains("training.LOS.damaged"));
 }
 

@@ -195,8 +195,7 @@ void tst_MonitorApp::restartTakesUpTheReleaseItWasTiming()
         });
         QVERIFY(app.start(options));
         QVERIFY(script.done());
-        QVERIFY2(said.contains("BASKET.LOS") && said.contains("training flight"),
-                 qPrintable(said));
+        QVERIFY2(said.contains("BASKET.LOS") && said.contains("training flight"), qPrintable(said));
         QVERIFY(shownBeforeTheWindow);
         QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("training.BIN"));
     }
