@@ -78,6 +78,9 @@ bool MonitorApp::start(const MonitorOptions &options)
         showMessage(nullptr, dialog, vanished);
     }
     m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    // Also on standard error, for a monitor run without anyone at the screen.
+    for (const QString &warning : m_state->startupWarnings())
+        std::fprintf(stderr, "monitor: %s\n", qPrintable(warning));
     m_frame = std::make_unique<mdiBack>(*m_state);
     frmMenu *menu = m_frame->menu();
     if (!options.portOverride.isEmpty())
