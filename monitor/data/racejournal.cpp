@@ -249,13 +249,13 @@ ValueResult<JournalTail> readJournalTail(const QString &path, TailFrom from)
             if (bytes[at] == '#') {
                 const QString line =
                     QString::fromLatin1(bytes.constData() + at, end - at).trimmed();
-                if (const std::optional<JournalMark> m = parseMarkLine(line);
-                    m && (from == TailFrom::LastMark || m->isBarrier())) {
-                    mark = m;
-                    after = end + 1;
-                }
-                if (parseMarkLine(line))
+                if (const std::optional<JournalMark> m = parseMarkLine(line)) {
                     tail.marked = true;
+                    if (from == TailFrom::LastMark || m->isBarrier()) {
+                        mark = m;
+                        after = end + 1;
+                    }
+                }
             }
             at = end + 1;
         }
