@@ -461,12 +461,12 @@ void tst_ReceiveLoop::stopDuringBurst()
     // answering a signal, within a turn), with detections still queued.
     qint64 processedAtStop = -1;
     int queuedAtStop = 0;
-    connect(m_loop.get(), &ReceiveLoop::queuePositionChanged, this, [&] {
-        if (processedAtStop < 0 && m_loop->detectionsProcessed() >= 100) {
-            processedAtStop = m_loop->detectionsProcessed();
-            queuedAtStop = (m_loop->writeIndex() - m_loop->readIndex() + 8001) % 8001;
-            m_loop->stop();
-        }
+    connect(m_state.get(), &RaceState::arrivalAdded, this, [&](int place) {
+        if (place != 100)
+            return;
+        processedAtStop = m_loop->detectionsProcessed();
+        queuedAtStop = (m_loop->writeIndex() - m_loop->readIndex() + 8001) % 8001;
+        m_loop->stop();
     });
     QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
     QByteArray burst;
