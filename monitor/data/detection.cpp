@@ -22,6 +22,11 @@ bool hasPlausibleTime(const Detection &detection)
            detection.Hundredths >= 0 && detection.Hundredths <= 99;
 }
 
+bool hasPlausibleTime(const RawFrame &frame)
+{
+    return frame[3] <= 23 && frame[4] <= 59 && frame[5] <= 59 && frame[6] <= 99;
+}
+
 QString frameHex(const RawFrame &frame)
 {
     static constexpr char digits[] = "0123456789ABCDEF";

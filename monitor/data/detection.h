@@ -37,6 +37,7 @@ Detection detectionFromFrame(const RawFrame &frame);
 // A time of day a unit can send: hour 0-23, minute and second 0-59,
 // hundredths 0-99. Anything else is line noise.
 bool hasPlausibleTime(const Detection &detection);
+bool hasPlausibleTime(const RawFrame &frame);
 
 // "FF 01 02 0C ..." : the 15 bytes in upper-case hexadecimal.
 QString frameHex(const RawFrame &frame);

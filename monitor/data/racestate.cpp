@@ -523,7 +523,7 @@ bool RaceState::journalFrame(const RawFrame &frame)
 {
     // Counted whether or not it could be journaled: no "saved" mark may be
     // written while a journaled frame waits.
-    if (hasPlausibleTime(detectionFromFrame(frame)))
+    if (hasPlausibleTime(frame))
         ++m_framesAwaiting;
     if (!m_journal.isOpen() && !openJournal())
         return false;
