@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 namespace zpv {
 
@@ -240,14 +241,16 @@ ValueResult<QString> keepDamagedCopy(const QString &releaseFolder, const QString
         const QString copyName =
             name + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
         const QString path = resolvePath(releaseFolder, copyName);
-        QFile copy(path);
-        if (copy.exists()) {
+        QFile existing(path);
+        if (existing.exists()) {
             // The same damage kept before.
-            if (copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes)
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
                 return copyName;
             continue;
         }
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.flush())
+        // Whole or not at all, like every file the monitor writes.
+        QSaveFile copy(path);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
             return ValueResult<QString>::failure(
                 QStringLiteral("The damaged file %1 could not be kept as %2: %3")
                     .arg(QDir::toNativeSeparators(source), copyName, copy.errorString()));
