@@ -500,7 +500,7 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
 
     // Nothing for a missing file or one that cannot be read (reported); a
     // damaged file is reported and read as far as whole records go.
-    auto readList = [&](const QString &fileName) -> std::optional<PigeonList> {
+    auto readList = [&](const QString &fileName, bool &damaged) -> std::optional<PigeonList> {
         ListReadResult<PigeonList> read = readPigeonFile(releaseFolder, fileName);
         if (!read.existed)
             return std::nullopt;
@@ -508,6 +508,7 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
             lists.warnings << read.status.error;
             return std::nullopt;
         }
+        damaged = read.damaged;
         if (read.damaged)
             lists.warnings
                 << QStringLiteral("%1 is damaged: it should hold %2 pigeons, %3 could be read")
@@ -517,17 +518,40 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
         return std::move(read.list);
     };
 
-    std::optional<PigeonList> basket = readList(release.BasketFile);
+    std::optional<PigeonList> basket = readList(release.BasketFile, lists.basketDamaged);
     if (!basket)
         return lists;
     lists.pigeons = std::move(*basket);
     SortPigeonList(lists.pigeons);
 
-    if (release.ArrivalFile.isEmpty())
+    // Only the arrival records say who arrived: the marks of the basket file
+    // are cleared first and set again from them.
+    const PigeonList asRead = lists.pigeons;
+    for (qsizetype i = 1; i < lists.pigeons.size(); ++i) {
+        PigeonEntry &pigeon = lists.pigeons[i];
+        if (!pigeon.Arrived)
+            continue;
+        pigeon.Arrived = false;
+        pigeon.Hour = pigeon.Minute = pigeon.Second = pigeon.Hundredths = 0;
+    }
+    const auto countChanged = [&lists, &asRead] {
+        for (qsizetype i = 1; i < lists.pigeons.size(); ++i) {
+            const PigeonEntry &now = lists.pigeons.at(i);
+            const PigeonEntry &before = asRead.at(i);
+            if (now.Arrived != before.Arrived ||
+                (now.Arrived &&
+                 (now.Hour != before.Hour || now.Minute != before.Minute ||
+                  now.Second != before.Second || now.Hundredths != before.Hundredths)))
+                ++lists.marksChanged;
+        }
+    };
+    std::optional<PigeonList> arrivals;
+    if (!release.ArrivalFile.isEmpty())
+        arrivals = readList(release.ArrivalFile, lists.arrivalsDamaged);
+    if (!arrivals) {
+        countChanged();
         return lists;
-    std::optional<PigeonList> arrivals = readList(release.ArrivalFile);
-    if (!arrivals)
-        return lists;
+    }
     lists.arrivals = std::move(*arrivals);
     for (qsizetype a = 1; a < lists.arrivals.size(); ++a) {
         const PigeonEntry &arrival = lists.arrivals.at(a);
@@ -541,6 +565,7 @@ ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &r
         pigeon.Second = arrival.Second;
         pigeon.Hundredths = arrival.Hundredths;
     }
+    countChanged();
     return lists;
 }
 

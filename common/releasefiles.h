@@ -102,13 +102,21 @@ ListReadResult<StrayList> readStrayFile(const QString &releaseFolder, const QStr
 
 // Rebuilds the pigeon and arrival lists of `release` from its files: the
 // basket sorted by band code, the arrivals in order, and every arrival's
-// time copied to its pigeon. Missing files give empty lists; damaged files
-// are read as far as whole records go and reported in `warnings`.
+// time copied to its pigeon. The arrival file is the authority for who
+// arrived: a basket entry marked arrived without an arrival record is
+// cleared (a save cut between the two files leaves no pigeon stuck as
+// arrived without an arrival). Missing files give empty lists; damaged
+// files are read as far as whole records go and reported in `warnings`.
 struct ReleaseLists
 {
     PigeonList pigeons{PigeonEntry{}};
     PigeonList arrivals{PigeonEntry{}};
     QStringList warnings;
+    bool basketDamaged = false;
+    bool arrivalsDamaged = false;
+    // Basket entries whose arrival mark or time the arrival file changed
+    // (the basket file is behind the arrival file).
+    int marksChanged = 0;
 };
 ReleaseLists LoadReleaseLists(const QString &releaseFolder, const ReleaseInfo &release);
 

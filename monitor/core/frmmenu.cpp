@@ -118,8 +118,8 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
 
     connect(&state, &RaceState::releaseChanged, this,
             [this] { m_Label1->setText(m_state.releaseLabel()); });
-    connect(&state, &RaceState::strayAdded, this,
-            [this] { m_lblStatus[3]->setText(QString::number(m_state.StrayCount())); });
+    // A new stray band refreshes the whole status panel, "Error:" included.
+    connect(&state, &RaceState::strayAdded, this, &frmMenu::RefreshStatus);
 
     connect(m_loop, &ReceiveLoop::bytesWaitingChanged, this, [this](qint64 count) {
         m_bytesWaiting = count;

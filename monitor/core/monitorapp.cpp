@@ -9,13 +9,39 @@
 #include "quitsignals.h"
 #include "racedatabase.h"
 #include "racestate.h"
+#include "rootfolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace zpv {
+
+namespace {
+
+// The release the monitor was working on, when its file has gone from the
+// release folder: which one, and what was taken up instead.
+QString vanishedReleaseMessage(const QString &root, const QString &startupBasket)
+{
+    const QString remembered = rememberedReleaseFile();
+    if (remembered.isEmpty() || QFileInfo::exists(resolvePath(releaseFolder(root), remembered)))
+        return {};
+    const QString instead =
+        startupBasket.isEmpty()
+            ? QStringLiteral("No release could be taken up instead (training.LOS is missing too): "
+                             "choose one with Select Race [F6] before timing.")
+            : QStringLiteral("The training flight was taken up instead: anything timed now goes "
+                             "into the training files. Choose the race again with Select Race "
+                             "[F6] if it is to be timed.");
+    return QStringLiteral("The monitor was timing the release %1, but its file is no longer in "
+                          "the release folder %2.\n\n%3")
+        .arg(remembered, QDir::toNativeSeparators(releaseFolder(root)), instead);
+}
+
+} // namespace
 
 MonitorApp::MonitorApp() = default;
 
@@ -39,11 +65,24 @@ bool MonitorApp::start(const MonitorOptions &options)
     }
     // A monitor restarted during a race goes back to that race's release.
     QString unreadable;
+    QString vanished;
     if (std::optional<ReleaseInfo> resumed = rememberedRelease(startup.data->rootPath, &unreadable))
         startup.data->currentRelease = std::move(*resumed);
     else if (!unreadable.isEmpty())
         startup.data->warnings << unreadable;
+    else
+        vanished =
+            vanishedReleaseMessage(startup.data->rootPath, startup.data->currentRelease.BasketFile);
+    if (!vanished.isEmpty()) {
+        // Said before anything is timed, --autostart or not.
+        std::fprintf(stderr, "monitor: %s\n", qPrintable(vanished));
+        DialogState dialog;
+        showMessage(nullptr, dialog, vanished);
+    }
     m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    // Also on standard error, for a monitor run without anyone at the screen.
+    for (const QString &warning : m_state->startupWarnings())
+        std::fprintf(stderr, "monitor: %s\n", qPrintable(warning));
     OpResult training;
     if (options.newTraining)
         training = m_state->selectTraining();

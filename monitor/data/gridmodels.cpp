@@ -251,6 +251,8 @@ StrayGridModel::StrayGridModel(const RaceState &state, QObject *parent)
     setColumnAlignment(1, Qt::AlignLeft | Qt::AlignVCenter);
     setColumnAlignment(2, Qt::AlignLeft | Qt::AlignVCenter);
     connect(&state, &RaceState::strayAdded, this, &StrayGridModel::appendStray);
+    // The strays belong to the release: another release brings its own.
+    connect(&state, &RaceState::listsReplaced, this, &StrayGridModel::reload);
     reload();
 }
 

@@ -114,7 +114,7 @@ private:
     QList<Row> m_rows; // newest first
 };
 
-// grdVreemd: the stray bands in the order first read.
+// grdVreemd: the stray bands of the release in the order first read.
 class StrayGridModel : public GridModel
 {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "releasefiles.h"
 #include "releaseinput.h"
 #include "rootfolder.h"
+#include "teststop.h"
 #include "text8bit.h"
 
 #include <QDir>
@@ -29,12 +30,6 @@ QString dateText(const QDateTime &t)
 QString timeText(const QDateTime &t)
 {
     return formatListTime(t.time());
-}
-
-// Band bytes as the antenna unit sends them, in the code page of the files.
-QString decodeBand(const QByteArray &bytes)
-{
-    return decode1252(bytes);
 }
 
 QString ownerName(const QVariant &naam, const QVariant &voornaam)
@@ -83,17 +78,6 @@ PigeonEntry pigeonFromRow(const QSqlQuery &query, const PigeonColumns &c, const 
     return e;
 }
 
-// The unit, antenna and time of a reading, into a pigeon or a stray.
-template <typename Entry> void takeReading(Entry &e, const Detection &d)
-{
-    e.UnitNo = d.UnitNo;
-    e.AntennaNo = d.AntennaNo;
-    e.Hour = d.Hour;
-    e.Minute = d.Minute;
-    e.Second = d.Second;
-    e.Hundredths = d.Hundredths;
-}
-
 void joinInto(OpResult &into, const OpResult &from)
 {
     if (!from.ok) {
@@ -108,6 +92,16 @@ OpResult fromFile(const FileResult &r)
 {
     return r.ok ? OpResult{} : OpResult::failure(r.error);
 }
+
+OpResult fromResult(const Result &r)
+{
+    OpResult out = r.ok ? OpResult{} : OpResult::failure(r.error);
+    out.warnings = r.warnings;
+    return out;
+}
+
+const QString TrainingBasket = QStringLiteral("training.BIN");
+const QString RaceBasket = QStringLiteral("BASKET.BIN");
 
 // Rolls back an open transaction unless it was committed.
 class TransactionGuard
@@ -205,11 +199,12 @@ RaceState::RaceState(StartupData data, QObject *parent)
       m_release(std::move(data.currentRelease)), m_statuses(std::move(data.statusList)),
       m_antennas(data.antennaTable), m_decimalSeparator(data.decimalSeparator)
 {
-    // The lists belong to the current release from the start.
-    const ReleaseLists lists = zpv::LoadReleaseLists(releaseFolder(), m_release);
-    m_pigeons = lists.pigeons;
-    m_arrivals = lists.arrivals;
-    m_startupWarnings = data.warnings + lists.warnings;
+    // The lists belong to the current release from the start, with what its
+    // journal holds beyond its files.
+    const OpResult taken = takeUpRelease(m_release);
+    m_startupWarnings = data.warnings + taken.warnings;
+    if (!taken)
+        m_startupWarnings << taken.error;
 }
 
 RaceState::~RaceState() = default;
@@ -228,15 +223,12 @@ bool RaceState::takeArrivalsChanged()
 
 GridCounts RaceState::gridCounts() const
 {
-    return computeGridCounts(m_pigeons, m_antennas);
+    return computeGridCounts(m_lists.pigeons, m_antennas);
 }
 
 int RaceState::arrivedCount() const
 {
-    int n = 0;
-    for (int i = 1; i < m_pigeons.size(); ++i)
-        n += m_pigeons[i].Arrived ? 1 : 0;
-    return n;
+    return m_arrivedCount;
 }
 
 QString RaceState::releaseLabel() const
@@ -245,20 +237,31 @@ QString RaceState::releaseLabel() const
            m_release.LosTijd;
 }
 
-void RaceState::replaceLists(zpv::PigeonList pigeons, zpv::PigeonList arrivals)
+void RaceState::replaceLists(ReleaseListSet lists)
 {
-    if (pigeons.isEmpty())
-        pigeons.append(PigeonEntry{});
-    if (arrivals.isEmpty())
-        arrivals.append(PigeonEntry{});
+    if (lists.pigeons.isEmpty())
+        lists.pigeons.append(PigeonEntry{});
+    if (lists.arrivals.isEmpty())
+        lists.arrivals.append(PigeonEntry{});
+    if (lists.strays.isEmpty())
+        lists.strays.append(StrayEntry{});
     emit listsAboutToBeReplaced();
-    m_pigeons = std::move(pigeons);
-    m_arrivals = std::move(arrivals);
+    m_lists = std::move(lists);
+    m_strayIndex.rebuild(m_lists.strays);
+    m_arrivedCount = 0;
+    for (qsizetype i = 1; i < m_lists.pigeons.size(); ++i)
+        m_arrivedCount += m_lists.pigeons[i].Arrived ? 1 : 0;
     emit listsReplaced();
 }
 
 void RaceState::setRelease(const ReleaseInfo &release)
 {
+    if (RaceJournal::pathFor(releaseFolder(), release.BasketFile) != m_journal.path() ||
+        !m_journal.isOpen()) {
+        // The journal follows the release.
+        m_journal.close();
+        m_framesSinceMark = m_framesUnsynced = m_framesAwaiting = 0;
+    }
     m_release = release;
     m_filesErased = false;
     // A restart takes this release up again instead of the training flight.
@@ -270,12 +273,23 @@ void RaceState::setRelease(const ReleaseInfo &release)
 
 OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
 {
-    const ReleaseLists lists = zpv::LoadReleaseLists(releaseFolder(), release);
+    TakenUpLists taken = takeUpLists(releaseFolder(), release);
     setRelease(release);
-    replaceLists(lists.pigeons, lists.arrivals);
-    OpResult r;
-    r.warnings = lists.warnings;
-    return r;
+    replaceLists(std::move(taken.lists));
+    m_listsDirty = m_straysDirty = taken.filesBehind;
+    OpResult result;
+    result.warnings = taken.warnings;
+    if (taken.filesBehind) {
+        // What was recovered is saved once, and the journal says so.
+        joinInto(result, saveLists());
+        if (result)
+            joinInto(result, markSaved());
+    } else if (taken.basketBehind) {
+        // The basket file follows the arrival file.
+        joinInto(result,
+                 fromFile(SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons)));
+    }
+    return result;
 }
 
 OpResult RaceState::takeUpReleaseFile(const QString &fileName)
@@ -291,6 +305,28 @@ OpResult RaceState::reloadReleaseLists()
     return takeUpRelease(m_release);
 }
 
+OpResult RaceState::takeUpTraining(const QDateTime &now)
+{
+    const QString folder = releaseFolder();
+    const QString name = QStringLiteral("training.LOS");
+    const ReleaseReadResult read = ReadRelease(folder, name);
+    if (read.status)
+        return takeUpRelease(read.release);
+    // A damaged training release would only be replaced by the training
+    // flight: it is kept aside and a new one stands in its place.
+    const ValueResult<QString> kept = keepDamagedCopy(folder, name);
+    if (!kept)
+        return OpResult::failure(read.status.error + QLatin1Char('\n') + kept.error);
+    const ReleaseInfo fresh = makeTrainingRelease(blankRelease(), now);
+    if (const FileResult written = WriteRelease(folder, fresh); !written)
+        return OpResult::failure(read.status.error + QLatin1Char('\n') + written.error);
+    OpResult result = takeUpRelease(fresh);
+    result.warnings.prepend(QStringLiteral("%1\nIt was kept as %2 and a new training release was "
+                                           "written in its place.")
+                                .arg(read.status.error, kept.value));
+    return result;
+}
+
 OpResult RaceState::selectTraining(const QDateTime &now)
 {
     // The active pigeons are read first, so a database error changes nothing.
@@ -303,24 +339,38 @@ OpResult RaceState::selectTraining(const QDateTime &now)
 
     const QString folder = releaseFolder();
     // The chooser's Training takes up training.LOS; its SpareText is kept.
+    // A damaged one is kept aside before it is replaced.
     const ReleaseReadResult previous = ReadRelease(folder, QStringLiteral("training.LOS"));
-
     OpResult result;
-    for (const char *name : {"training.bin", "training.aan", "training.los"}) {
-        if (!removeFileAnyCase(folder, QString::fromLatin1(name)))
+    if (previous.existed && !previous.status) {
+        const ValueResult<QString> kept = keepDamagedCopy(folder, QStringLiteral("training.LOS"));
+        if (!kept)
+            return OpResult::failure(kept.error);
+    }
+
+    // The journal says the training lists were emptied before any file goes.
+    joinInto(result, markEmptied(TrainingBasket, JournalMark::NewTraining));
+    // The strays go with the flight they were read in.
+    for (const char *name : {"training.bin", "training.aan", "training.los", "training.vre"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!removeFileAnyCase(folder, file))
             joinInto(result,
-                     OpResult::failure(
-                         QStringLiteral("%1 could not be deleted.").arg(QLatin1String(name))));
+                     OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(file)));
+        else if (!file.endsWith(QLatin1String(".los")))
+            joinInto(result, fromResult(retireKeptCopies(folder, file)));
     }
     if (!result)
         return result;
 
     const ReleaseInfo training = makeTrainingRelease(previous.release, now);
     setRelease(training);
-    replaceLists(*active, {});
+    replaceLists(ReleaseListSet{*active, {}, {}});
     joinInto(result, fromFile(WriteRelease(folder, m_release)));
-    joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_pigeons)));
-    joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_arrivals)));
+    joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons)));
+    joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals)));
+    m_listsDirty = m_straysDirty = false;
+    if (result)
+        joinInto(result, markSaved());
     m_arrivalsChanged = true;
     return result;
 }
@@ -351,49 +401,172 @@ OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
 
 OpResult RaceState::resetTiming()
 {
-    zpv::PigeonList pigeons = m_pigeons;
+    zpv::PigeonList pigeons = m_lists.pigeons;
     for (int i = 1; i < pigeons.size(); ++i) {
         PigeonEntry &e = pigeons[i];
         e.Arrived = false;
         e.Hour = e.Minute = e.Second = e.Hundredths = 0;
     }
     const QString folder = releaseFolder();
+    // The journal says the arrivals were emptied before any file changes,
+    // so a restart never brings them back.
+    OpResult result = markEmptied(m_release.BasketFile, JournalMark::ResetTiming);
     if (!m_filesErased) {
         const FileResult saved = SavePigeonList(folder, m_release.BasketFile, pigeons);
         if (!saved)
             return OpResult::failure(saved.error);
     }
-    OpResult result;
     // Only the arrival file goes: the journal stays so the race can be rebuilt.
-    if (!m_release.ArrivalFile.isEmpty() && !removeFileAnyCase(folder, m_release.ArrivalFile))
-        result = OpResult::failure(
-            QStringLiteral("%1 could not be deleted.").arg(m_release.ArrivalFile));
-    replaceLists(std::move(pigeons), {});
+    if (!m_release.ArrivalFile.isEmpty()) {
+        if (!removeFileAnyCase(folder, m_release.ArrivalFile))
+            joinInto(result,
+                     OpResult::failure(
+                         QStringLiteral("%1 could not be deleted.").arg(m_release.ArrivalFile)));
+        else
+            joinInto(result, fromResult(retireKeptCopies(folder, m_release.ArrivalFile)));
+    }
+    replaceLists(ReleaseListSet{std::move(pigeons), {}, m_lists.strays});
+    // The strays stay: the file holds them before the journal says so.
+    joinInto(result, saveStraysIfChanged());
+    if (result)
+        joinInto(result, markSaved());
     return result;
 }
 
 OpResult RaceState::saveLists()
 {
     OpResult result;
+    const QString folder = releaseFolder();
+    const bool journaled = m_framesSinceMark > 0;
+    // The journal reaches the disk before any file is saved: a power cut
+    // then loses at most the burst in flight, never a saved arrival.
+    if (m_framesUnsynced > 0 && m_journal.isOpen()) {
+        if (m_journal.sync())
+            m_framesUnsynced = 0;
+        else
+            joinInto(result,
+                     OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
+                                           .arg(m_journal.path(), m_journal.errorString())));
+    }
+    // A release file deleted while the release is worked on is written again.
+    const QString releaseName = releaseFileName(m_release);
+    if (!releaseName.isEmpty() && !QFileInfo::exists(resolvePath(folder, releaseName)))
+        joinInto(result, fromFile(WriteRelease(folder, m_release)));
     if (!m_filesErased) {
-        const QString folder = releaseFolder();
+        // The arrival file first: it says who arrived, so a save cut between
+        // the two files never leaves a pigeon marked without its arrival.
+        joinInto(result,
+                 fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals)));
+        if (journaled)
+            testStopPoint("between-replacements");
         // An empty basket whose file does not exist is already on disk as it
         // is: writing it would make a basket out of nothing, and Result
         // processing would then clear every pigeon's arrival flag.
-        if (m_pigeons.size() > 1 || QFileInfo::exists(resolvePath(folder, m_release.BasketFile)))
-            joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_pigeons)));
-        joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_arrivals)));
+        if (m_lists.pigeons.size() > 1 ||
+            QFileInfo::exists(resolvePath(folder, m_release.BasketFile)))
+            joinInto(result,
+                     fromFile(SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons)));
     }
-    if (m_straySavePending)
-        joinInto(result, saveStrayList());
+    joinInto(result, saveStraysIfChanged());
+    if (!result)
+        return result;
+    m_listsDirty = false;
+    // Every frame journaled so far is in the files once none awaits processing.
+    if (journaled && m_framesAwaiting == 0) {
+        joinInto(result, markSaved());
+        testStopPoint("lists-saved");
+    }
     return result;
 }
 
-OpResult RaceState::saveStrayList()
+OpResult RaceState::saveStraysIfChanged()
 {
-    const FileResult saved = SaveStrayList(releaseFolder(), m_release, m_strays);
-    m_straySavePending = !saved.ok;
+    const QString folder = releaseFolder();
+    if (!m_straysDirty && (m_lists.strays.size() <= 1 ||
+                           QFileInfo::exists(resolvePath(folder, strayFileName(m_release)))))
+        return {};
+    const FileResult saved = SaveStrayList(folder, m_release, m_lists.strays);
+    if (saved)
+        m_straysDirty = false;
     return fromFile(saved);
+}
+
+OpResult RaceState::saveReadings()
+{
+    if (m_listsDirty || m_straysDirty)
+        return saveLists();
+    // Only repeats: the files hold everything already.
+    OpResult result;
+    if (m_framesUnsynced > 0 && m_journal.isOpen()) {
+        if (!m_journal.sync())
+            return OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
+                                         .arg(m_journal.path(), m_journal.errorString()));
+        m_framesUnsynced = 0;
+    }
+    if (m_framesSinceMark > 0 && m_framesAwaiting == 0)
+        joinInto(result, markSaved());
+    return result;
+}
+
+QString RaceState::journalPath() const
+{
+    return RaceJournal::pathFor(releaseFolder(), m_release.BasketFile);
+}
+
+OpResult RaceState::openJournal()
+{
+    if (m_journal.isOpen())
+        return {};
+    const QString path = journalPath();
+    if (path.isEmpty())
+        return OpResult::failure(QStringLiteral("No race journal: the release has no basket file"));
+    return fromResult(m_journal.open(path));
+}
+
+bool RaceState::journalFrame(const RawFrame &frame)
+{
+    // Counted whether or not it could be journaled: no "saved" mark may be
+    // written while a journaled frame waits.
+    if (hasPlausibleTime(frame))
+        ++m_framesAwaiting;
+    if (!m_journal.isOpen() && !openJournal())
+        return false;
+    if (!m_journal.append(frame))
+        return false;
+    ++m_framesSinceMark;
+    ++m_framesUnsynced;
+    return true;
+}
+
+OpResult RaceState::markSaved()
+{
+    if (!m_journal.isOpen()) {
+        // A release without a journal gets none for a mark alone.
+        if (!QFileInfo::exists(journalPath()))
+            return {};
+        if (const OpResult opened = openJournal(); !opened)
+            return opened;
+    }
+    const int arrivals = m_filesErased ? 0 : int(m_lists.arrivals.size()) - 1;
+    if (!m_journal.appendMark(JournalMark::saved(arrivals, StrayCount())))
+        return OpResult::failure(QStringLiteral("Cannot write the race journal %1: %2")
+                                     .arg(m_journal.path(), m_journal.errorString()));
+    m_framesSinceMark = 0;
+    return {};
+}
+
+OpResult RaceState::markEmptied(const QString &basketFile, JournalMark::Emptying what)
+{
+    const QString path = RaceJournal::pathFor(releaseFolder(), basketFile);
+    const JournalMark mark = JournalMark::emptied(what);
+    if (m_journal.isOpen() && path == m_journal.path()) {
+        if (!m_journal.appendMark(mark) || !m_journal.sync())
+            return OpResult::failure(QStringLiteral("Cannot write the race journal %1: %2")
+                                         .arg(path, m_journal.errorString()));
+        m_framesSinceMark = m_framesUnsynced = 0;
+        return {};
+    }
+    return fromResult(RaceJournal::markFile(path, mark));
 }
 
 std::optional<zpv::PigeonList>
@@ -444,12 +617,13 @@ RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QStri
 OpResult RaceState::LoadActivePigeons(const QDateTime &made)
 {
     QString error;
-    std::optional<zpv::PigeonList> list = queryActivePigeons(m_pigeons, made, &error);
+    std::optional<zpv::PigeonList> list = queryActivePigeons(m_lists.pigeons, made, &error);
     if (!list)
         return OpResult::failure(error);
     SortPigeonList(*list);
-    replaceLists(std::move(*list), m_arrivals);
+    replaceLists(ReleaseListSet{std::move(*list), m_lists.arrivals, m_lists.strays});
     m_filesErased = false;
+    m_listsDirty = true;
     return saveLists();
 }
 
@@ -469,12 +643,12 @@ OpResult RaceState::UpdateArrivedStatus(const ProgressCallback &progress)
     if (!query.prepare(markOne))
         return OpResult::failure(sqlError(what, query.lastError()));
 
-    const int n = int(m_pigeons.size()) - 1;
+    const int n = int(m_lists.pigeons.size()) - 1;
     PercentTracker percent;
     for (int i = 0; i <= n; ++i) {
         if (progress)
             progress(percent.step(i, n));
-        const PigeonEntry &e = m_pigeons[i];
+        const PigeonEntry &e = m_lists.pigeons[i];
         if (!e.Arrived)
             continue;
         query.bindValue(0, e.IDDuif);
@@ -502,51 +676,49 @@ OpResult RaceState::processPigeonList(const ProgressCallback &progress)
 
 StrayOutcome RaceState::AddStray(const Detection &detection)
 {
-    const QString code = decodeBand(detection.ELCode);
+    const Reading reading = recordStray(m_lists, m_strayIndex, detection);
     StrayOutcome out;
-    for (int i = 1; i < m_strays.size(); ++i) {
-        if (m_strays[i].ELCode == code) {
-            out.index = i;
-            return out;
-        }
+    out.added = reading.kind == Reading::NewStray;
+    out.index = reading.index;
+    if (out.added) {
+        // Saved with the other lists at the end of the burst; the journal
+        // holds it until then.
+        m_straysDirty = m_listsDirty = true;
+        emit strayAdded(out.index);
     }
-    StrayEntry s;
-    s.ELCode = code;
-    takeReading(s, detection);
-    m_strays.append(s);
-    out.added = true;
-    out.index = int(m_strays.size()) - 1;
-    ++m_strayCount;
-    emit strayAdded(out.index);
-    out.saved = saveStrayList();
     return out;
 }
 
 DetectionOutcome RaceState::ProcessDetection(const Detection &detection)
 {
+    if (m_framesAwaiting > 0)
+        --m_framesAwaiting;
     DetectionOutcome out;
-    const QString code = decodeBand(detection.ELCode);
-    // FindPigeon never matches a blank band: such a detection is a stray.
-    const int i = FindPigeon(m_pigeons, code);
-    if (i < 1) {
-        const StrayOutcome stray = AddStray(detection);
-        out.kind = stray.added ? DetectionOutcome::NewStray : DetectionOutcome::RepeatStray;
-        out.strayIndex = stray.index;
-        out.saved = stray.saved;
+    const Reading reading = recordReading(m_lists, m_strayIndex, detection);
+    switch (reading.kind) {
+    case Reading::NewStray:
+    case Reading::RepeatStray:
+        out.kind = reading.kind == Reading::NewStray ? DetectionOutcome::NewStray
+                                                     : DetectionOutcome::RepeatStray;
+        out.strayIndex = reading.index;
+        if (reading.kind == Reading::NewStray) {
+            m_straysDirty = m_listsDirty = true;
+            emit strayAdded(reading.index);
+        }
         return out;
-    }
-    out.pigeonIndex = i;
-    PigeonEntry &e = m_pigeons[i];
-    if (e.Arrived) {
+    case Reading::Repeat:
         out.kind = DetectionOutcome::Repeat;
+        out.pigeonIndex = reading.index;
         return out;
+    case Reading::Arrival:
+        break;
     }
-    e.Arrived = true;
-    takeReading(e, detection);
-    m_arrivals.append(e);
-    m_arrivalsChanged = true;
     out.kind = DetectionOutcome::Arrival;
-    out.place = int(m_arrivals.size()) - 1;
+    out.pigeonIndex = reading.index;
+    out.place = int(m_lists.arrivals.size()) - 1;
+    ++m_arrivedCount;
+    m_arrivalsChanged = true;
+    m_listsDirty = true;
     emit arrivalAdded(out.place);
     return out;
 }
@@ -640,20 +812,30 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
     const QString filesFailed =
         QStringLiteral("The pigeons were marked in the database, but the basket files could not "
                        "be written: %1");
+    // Readings of an earlier basket are never replayed into this one.
+    const OpResult marked = markEmptied(RaceBasket, JournalMark::Basketing);
     if (const FileResult w = WriteRelease(folder, release); !w)
         return fail(filesFailed.arg(w.error));
     if (const FileResult w = SavePigeonList(folder, release.BasketFile, list); !w)
         return fail(filesFailed.arg(w.error));
+    // A kept copy of a damaged basket no longer stands for this one.
+    const Result retired = retireKeptCopies(folder, release.BasketFile);
 
     // The lists follow the basket release: the basket just written and the
-    // arrivals its folder may still hold.
-    const ReleaseLists lists = zpv::LoadReleaseLists(folder, release);
-    setRelease(release);
-    replaceLists(lists.pigeons, lists.arrivals);
-    result.warnings = lists.warnings;
+    // arrivals and strays its folder may still hold.
+    const OpResult taken = takeUpRelease(release);
+    result.warnings = marked.warnings + taken.warnings;
+    for (const OpResult &fault : {marked, taken, fromResult(retired)}) {
+        if (!fault)
+            result.warnings << fault.error;
+    }
+    if (taken) {
+        if (const OpResult saved = markSaved(); !saved)
+            result.warnings << saved.error;
+    }
     result.basketed = int(list.size()) - 1;
     // The operator was asked before basketing over them (basketingQuestion).
-    result.arrivalsRemain = m_arrivals.size() > 1;
+    result.arrivalsRemain = m_lists.arrivals.size() > 1;
     return result;
 }
 
@@ -661,17 +843,32 @@ OpResult RaceState::eraseRace()
 {
     const QString folder = releaseFolder();
     OpResult result;
+    // The journals say the lists were erased before the files go, so no
+    // restart brings them back.
+    for (const QString &basket : {RaceBasket, TrainingBasket})
+        joinInto(result, markEmptied(basket, JournalMark::EraseRace));
     for (const QString &name : EraseRaceFiles) {
         if (!removeFileAnyCase(folder, name))
             joinInto(result,
                      OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(name)));
+        else
+            joinInto(result, fromResult(retireKeptCopies(folder, name)));
     }
     const bool current = EraseRaceFiles.contains(m_release.BasketFile, Qt::CaseInsensitive) ||
                          EraseRaceFiles.contains(m_release.ArrivalFile, Qt::CaseInsensitive);
     if (current) {
-        // Nothing may write the erased files back from memory.
-        replaceLists({}, {});
+        // Nothing may write the erased files back from memory: the strays
+        // of the release go with its other lists.
+        replaceLists({});
         m_filesErased = true;
+        m_listsDirty = m_straysDirty = false;
+    }
+    for (const QString &basket : {RaceBasket, TrainingBasket}) {
+        if (RaceJournal::pathFor(folder, basket) == journalPath())
+            joinInto(result, markSaved());
+        else
+            joinInto(result, fromResult(RaceJournal::markFile(RaceJournal::pathFor(folder, basket),
+                                                              JournalMark::saved(0, 0))));
     }
     return result;
 }
@@ -728,6 +925,15 @@ RaceResult RaceState::MakeRace(const QString &arrivalFileName, const ProgressCal
         }
         return std::move(read.list);
     };
+    // A basket found damaged once may have lost pigeons: its count is not
+    // the number of participants until the pigeons are basketed again.
+    if (const QStringList kept = keptCopies(folder, basketFileName); !kept.isEmpty())
+        return fail(QStringLiteral("The basket file %1 of the release %2 %3 was found damaged (its "
+                                   "damaged original is kept as %4), so its participant count "
+                                   "cannot be trusted. Basket the pigeons again, or remove %4 "
+                                   "once the basket file is right. %5")
+                        .arg(basketFileName, m_release.PlaceName, m_release.Datum,
+                             kept.join(QStringLiteral(", ")), nothing));
     QString error;
     const std::optional<zpv::PigeonList> basket =
         readFile(basketFileName, QStringLiteral("basket file"), &error);

@@ -2,6 +2,8 @@
 
 #include "detection.h"
 #include "racedatabase.h"
+#include "racejournal.h"
+#include "racerecovery.h"
 #include "racetypes.h"
 
 #include <QDateTime>
@@ -20,8 +22,13 @@
 // the windows; it links no widget code.
 //
 // The lists always belong to CurrentRelease: every operation that makes
-// another release current reloads them at once, and operations that fail
-// leave release, lists and files as they were.
+// another release current takes them up at once (from its files, and from
+// its race journal what the files do not hold yet), and operations that
+// fail leave release, lists and files as they were.
+//
+// The race journal is the record: every frame goes into it before it is
+// processed, it reaches the disk before the files are saved, and marks in
+// it say where the files were saved and where the lists were emptied.
 
 namespace zpv {
 
@@ -87,14 +94,12 @@ struct DetectionOutcome
     int pigeonIndex = -1; // Arrival, Repeat: index in PigeonList
     int place = 0;        // Arrival: index in ArrivalList (1 = first)
     int strayIndex = -1;  // NewStray, RepeatStray: index in StrayList
-    OpResult saved;       // NewStray: the save of the stray file
 };
 
 struct StrayOutcome
 {
     bool added = false; // false when the band was already recorded
     int index = -1;     // its index in StrayList
-    OpResult saved;     // the save of the stray file (only when added)
 };
 
 // The counts that RefreshGrids shows.
@@ -180,15 +185,17 @@ public:
     const QString &RootPath() const { return m_rootPath; }
     QString releaseFolder() const; // <root>/LOSSING in whatever case it exists
     const ReleaseInfo &CurrentRelease() const { return m_release; }
-    const zpv::PigeonList &PigeonList() const { return m_pigeons; }
-    const zpv::PigeonList &ArrivalList() const { return m_arrivals; }
-    const zpv::StrayList &StrayList() const { return m_strays; }
+    const zpv::PigeonList &PigeonList() const { return m_lists.pigeons; }
+    const zpv::PigeonList &ArrivalList() const { return m_lists.arrivals; }
+    const zpv::StrayList &StrayList() const { return m_lists.strays; }
     const QList<StatusEntry> &StatusList() const { return m_statuses; }
     const zpv::AntennaTable &AntennaTable() const { return m_antennas; }
     int DecimalSeparator() const { return m_decimalSeparator; }
-    int StrayCount() const { return m_strayCount; }
+    // Stray bands of the release (the stray grid's rows).
+    int StrayCount() const { return int(m_lists.strays.size()) - 1; }
     QSqlDatabase database() const { return m_db; }
-    // Damaged-file warnings of taking up the start-up release.
+    // Warnings of taking up the start-up release (damaged files, kept
+    // copies, readings recovered from the journal, a failed save).
     const QStringList &startupWarnings() const { return m_startupWarnings; }
 
     // Set by arrivals and Select Race; the loop that refreshes the screen and
@@ -207,13 +214,19 @@ public:
     QString releaseLabel() const;
 
     // --- Releases ---
-    // Makes `release` current and loads its lists from its files.
+    // Makes `release` current and takes its lists up: its files, and the
+    // journaled readings they do not hold yet (then saved once). Warnings
+    // name damaged files, their kept copies and recovered readings.
     OpResult takeUpRelease(const ReleaseInfo &release);
     // Reads `fileName` of the release folder and takes it up. A file that is
     // present but unreadable changes nothing.
     OpResult takeUpReleaseFile(const QString &fileName);
     // Reloads the lists of CurrentRelease from its files.
     OpResult reloadReleaseLists();
+    // The chooser's Training: takes up training.LOS. One that is damaged is
+    // kept aside as training.LOS.damaged and a new training release is
+    // written in its place, so it never blocks the training flight.
+    OpResult takeUpTraining(const QDateTime &now = QDateTime::currentDateTime());
     // Select Race, training flight: deletes training.bin/.aan/.los, makes a
     // new training release, empties both lists and loads the active pigeons
     // listed at `now`. Sets ArrivalsChanged.
@@ -223,12 +236,18 @@ public:
 
     // --- Pigeon list operations ---
     // Reset Timing: no pigeon arrived, the arrival file deleted (never the
-    // journal), ArrivalList emptied.
+    // journal), ArrivalList emptied; the strays stay.
     OpResult resetTiming();
-    // Saves the basket and arrival files of CurrentRelease (and a stray file
-    // whose last save failed).
+    // Saves the lists of CurrentRelease: the journal reaches the disk first,
+    // then the arrival file, the basket file and the stray file (when it
+    // changed), and the journal gets a "saved" mark when every journaled
+    // frame has been processed. A missing release file is written again.
     OpResult saveLists();
-    OpResult saveStrayList();
+    // The end of a burst: saves the lists when they changed, else only
+    // syncs the journal and marks it saved (repeats change no file).
+    OpResult saveReadings();
+    // Readings were journaled or lists changed since the last save.
+    bool hasUnsavedReadings() const { return m_listsDirty || m_framesSinceMark > 0; }
     // Appends the active pigeons not yet in PigeonList, listed at `made`;
     // sorts and saves. On a database error nothing changes.
     OpResult LoadActivePigeons(const QDateTime &made);
@@ -238,10 +257,19 @@ public:
     // Result processing: takes the lists up from the files again and writes
     // the arrivals. A release without a basket file changes nothing.
     OpResult processPigeonList(const ProgressCallback &progress = {});
-    // Records a band not in the release, once per code.
+    // Records a band not in the release, once per code; the stray file is
+    // saved with the other lists at the end of the burst.
     StrayOutcome AddStray(const Detection &detection);
     // One detection from the receive loop.
     DetectionOutcome ProcessDetection(const Detection &detection);
+
+    // --- Race journal of CurrentRelease ---
+    QString journalPath() const;
+    // Opens the journal for the frames to come (a new one starts with a mark).
+    OpResult openJournal();
+    // Journals one frame before anything else happens to it.
+    bool journalFrame(const RawFrame &frame);
+    QString journalError() const { return m_journal.errorString(); }
 
     // --- Basketing ---
     // Marks the chosen pigeons Inkorven, makes the basket release current
@@ -250,20 +278,22 @@ public:
     BasketResult basket(BasketOption option, qint32 statusId = 0,
                         const QDateTime &now = QDateTime::currentDateTime());
     // Deletes basket.bin/.aan/.vre and training.bin/.aan/.vre when present;
-    // release files and journals stay.
+    // release files and journals stay. The lists of the current release are
+    // emptied when they were among them.
     OpResult eraseRace();
 
     // --- Race result ---
     // Makes the race of CurrentRelease from `arrivalFileName` and the basket
     // file of the same name ending in "BIN": one Wedstrijd row and one
     // WedstrijdDetail row per arrival in file order, in one transaction.
-    // A missing or damaged file, or arrivals without participants, writes
-    // nothing. Every run adds a new race.
+    // A missing or damaged file, a basket file found damaged before (its kept
+    // copy is there), or arrivals without participants, writes nothing.
+    // Every run adds a new race.
     RaceResult MakeRace(const QString &arrivalFileName, const ProgressCallback &progress = {});
 
 signals:
-    // PigeonList and ArrivalList are about to be / have been replaced as a
-    // whole (another release, Reset Timing, basketing, erasing).
+    // PigeonList, ArrivalList and StrayList are about to be / have been
+    // replaced as a whole (another release, Reset Timing, basketing, erasing).
     void listsAboutToBeReplaced();
     void listsReplaced();
     // The arrival of `place` was appended to ArrivalList.
@@ -274,24 +304,38 @@ signals:
     void releaseChanged();
 
 private:
-    void replaceLists(zpv::PigeonList pigeons, zpv::PigeonList arrivals);
+    void replaceLists(ReleaseListSet lists);
     void setRelease(const ReleaseInfo &release);
+    // Takes `release` up without announcing anything: the lists, warnings
+    // and the save of what was recovered.
+    OpResult takeUp(const ReleaseInfo &release);
+    // Marks that the lists of the release of `basketFile` are emptied, in
+    // its journal (when it has one), synced before the files change.
+    OpResult markEmptied(const QString &basketFile, JournalMark::Emptying what);
+    // Writes a "saved" mark with the counts of the lists.
+    OpResult markSaved();
+    // Saves the stray file when it is behind the stray list.
+    OpResult saveStraysIfChanged();
     std::optional<zpv::PigeonList> queryActivePigeons(zpv::PigeonList list, const QDateTime &made,
                                                       QString *error) const;
 
     QString m_rootPath;
     QSqlDatabase m_db;
     ReleaseInfo m_release;
-    zpv::PigeonList m_pigeons{PigeonEntry{}};
-    zpv::PigeonList m_arrivals{PigeonEntry{}};
-    zpv::StrayList m_strays{StrayEntry{}};
+    ReleaseListSet m_lists;
+    StrayIndex m_strayIndex;
+    RaceJournal m_journal;
     QList<StatusEntry> m_statuses;
     zpv::AntennaTable m_antennas{};
     int m_decimalSeparator = '.';
-    int m_strayCount = 0;
+    int m_arrivedCount = 0;
     bool m_arrivalsChanged = false;
-    bool m_straySavePending = false; // retried by saveLists()
-    bool m_filesErased = false;      // "Erase race" took the current files: save nothing
+    bool m_listsDirty = false;    // the lists hold what the files do not
+    bool m_straysDirty = false;   // the stray file is behind the stray list
+    bool m_filesErased = false;   // "Erase race" took the current files: never write them back
+    qint64 m_framesSinceMark = 0; // frame lines journaled since the last mark
+    qint64 m_framesUnsynced = 0;  // frame lines not yet synced to the disk
+    qint64 m_framesAwaiting = 0;  // journaled frames not processed yet
     QStringList m_startupWarnings;
 };
 

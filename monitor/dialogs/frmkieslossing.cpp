@@ -145,12 +145,16 @@ void frmKiesLossing::chooseTraining()
 {
     if (m_cmdTraining->isHidden())
         return;
-    const OpResult result = m_state.takeUpReleaseFile(QStringLiteral("training.LOS"));
+    // A damaged training.LOS is kept aside and replaced: it never blocks
+    // the training flight.
+    const OpResult result = m_state.takeUpTraining();
     if (!result) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The training release could not be taken up."), result.error);
         return;
     }
+    if (!result.warnings.isEmpty())
+        showMessage(this, m_state.dialog, result.warnings.join(QLatin1Char('\n')));
     m_state.dialog.DialogChoice = TrainingChosen;
     m_state.dialog.DialogCancelled = false;
     accept();

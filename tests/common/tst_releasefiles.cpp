@@ -66,6 +66,13 @@ PigeonEntry samplePigeon()
     return p;
 }
 
+PigeonEntry notArrived(PigeonEntry p)
+{
+    p.Arrived = false;
+    p.Hour = p.Minute = p.Second = p.Hundredths = 0;
+    return p;
+}
+
 QByteArray samplePigeonBytes()
 {
     QByteArray b;
@@ -772,7 +779,18 @@ void TestReleaseFiles::loadReleaseLists()
         p.Hour = p.Minute = p.Second = p.Hundredths = -1;
         basket.append(p);
     }
-    QVERIFY(SavePigeonList(folder, "basket.bin", basket).ok);
+    // Marked arrived in the basket file: BE000030 with another time than
+    // its arrival record, BE000010 with no arrival record at all (a save
+    // cut between the two files).
+    PigeonList saved = basket;
+    for (const int i : {1, 2}) {
+        saved[i].Arrived = true;
+        saved[i].Hour = 10;
+        saved[i].Minute = 1;
+        saved[i].Second = 2;
+        saved[i].Hundredths = 3;
+    }
+    QVERIFY(SavePigeonList(folder, "basket.bin", saved).ok);
 
     // One arrival of the basket, one band that is not in it.
     PigeonEntry arrived = basket.at(1); // BE000030
@@ -803,8 +821,13 @@ void TestReleaseFiles::loadReleaseLists()
     expected.Second = 7;
     expected.Hundredths = 93;
     QCOMPARE(lists.pigeons.at(3), expected);
+    // The arrival file is the authority: a mark without an arrival record
+    // is cleared.
+    PigeonEntry cleared = basket.at(2);
+    cleared.Hour = cleared.Minute = cleared.Second = cleared.Hundredths = 0;
+    QCOMPARE(lists.pigeons.at(1), cleared);
+    QCOMPARE(lists.marksChanged, 2); // and BE000030's time
     // The band that is not in the basket changes no pigeon.
-    QCOMPARE(lists.pigeons.at(1), basket.at(2));
     QCOMPARE(lists.pigeons.at(2), basket.at(3));
 
     QCOMPARE(lists.arrivals, (PigeonList{PigeonEntry{}, foreign, arrived}));
@@ -835,11 +858,12 @@ void TestReleaseFiles::loadWithoutFiles()
     lists = LoadReleaseLists(folder, sampleRelease());
     QCOMPARE(lists.pigeons, empty);
 
-    // Basket without arrivals: basket loaded, no arrivals.
+    // Basket without arrivals: basket loaded, no arrivals, so no pigeon
+    // stays marked arrived.
     QVERIFY(QFile::remove(folder + "/BASKET.AAN"));
     QVERIFY(SavePigeonList(folder, "BASKET.BIN", PigeonList{PigeonEntry{}, samplePigeon()}).ok);
     lists = LoadReleaseLists(folder, sampleRelease());
-    QCOMPARE(lists.pigeons, (PigeonList{PigeonEntry{}, samplePigeon()}));
+    QCOMPARE(lists.pigeons, (PigeonList{PigeonEntry{}, notArrived(samplePigeon())}));
     QCOMPARE(lists.arrivals, empty);
     QVERIFY(lists.warnings.isEmpty());
 }
@@ -853,7 +877,9 @@ void TestReleaseFiles::loadDamagedBasket()
     QVERIFY(writeBytes(folder + "/BASKET.AAN", raw({0xF0, 0xFF, 0xFF, 0xFF})));
 
     const ReleaseLists lists = LoadReleaseLists(folder, sampleRelease());
-    QCOMPARE(lists.pigeons, (PigeonList{PigeonEntry{}, samplePigeon()}));
+    QCOMPARE(lists.pigeons, (PigeonList{PigeonEntry{}, notArrived(samplePigeon())}));
+    QVERIFY(lists.basketDamaged);
+    QVERIFY(lists.arrivalsDamaged);
     QCOMPARE(lists.arrivals, PigeonList{PigeonEntry{}});
     QCOMPARE(lists.warnings.size(), 2);
     QVERIFY2(lists.warnings.at(0).contains("BASKET.BIN"), qPrintable(lists.warnings.at(0)));

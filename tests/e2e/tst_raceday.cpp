@@ -99,10 +99,13 @@ void tst_RaceDay::simulatedRaceIsTimedEndToEnd()
     // The unknown bands are strays, each once.
     QCOMPARE(int(zpv::readStrayFile(folder, "training.VRE").list.size()) - 1, 2);
 
-    // The journal holds every frame taken: 50 + 3 + 2.
+    // The journal holds every frame taken: 50 + 3 + 2, between its marks.
     QFile journal(zpv::resolvePath(folder, "training.LOG"));
     QVERIFY(journal.open(QIODevice::ReadOnly));
-    QCOMPARE(journal.readAll().count('\n'), 55);
+    int frames = 0;
+    for (const QByteArray &line : journal.readAll().split('\n'))
+        frames += !line.isEmpty() && !line.startsWith('#') ? 1 : 0;
+    QCOMPARE(frames, 55);
 }
 
 QTEST_GUILESS_MAIN(tst_RaceDay)

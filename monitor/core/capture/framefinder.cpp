@@ -44,38 +44,4 @@ RawFrame FrameFinder::current() const
     return frame;
 }
 
-Detection detectionFromFrame(const RawFrame &frame)
-{
-    Detection detection;
-    detection.UnitNo = frame[1];
-    detection.AntennaNo = frame[2];
-    detection.Hour = frame[3];
-    detection.Minute = frame[4];
-    detection.Second = frame[5];
-    detection.Hundredths = frame[6];
-    detection.ELCode = QByteArray(reinterpret_cast<const char *>(frame.data()) + 7, 8);
-    return detection;
-}
-
-bool hasPlausibleTime(const Detection &detection)
-{
-    return detection.Hour >= 0 && detection.Hour <= 23 && detection.Minute >= 0 &&
-           detection.Minute <= 59 && detection.Second >= 0 && detection.Second <= 59 &&
-           detection.Hundredths >= 0 && detection.Hundredths <= 99;
-}
-
-QString frameHex(const RawFrame &frame)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    QString text;
-    text.reserve(FrameLength * 3);
-    for (int i = 0; i < FrameLength; ++i) {
-        if (i > 0)
-            text += QLatin1Char(' ');
-        text += QLatin1Char(digits[frame[i] >> 4]);
-        text += QLatin1Char(digits[frame[i] & 0x0F]);
-    }
-    return text;
-}
-
 } // namespace zpv

@@ -3,6 +3,7 @@
 #include "antennaport.h"
 #include "racestate.h"
 #include "seriallinesettings.h"
+#include "teststop.h"
 
 #include <QElapsedTimer>
 #include <QTime>
@@ -51,7 +52,6 @@ bool ReceiveLoop::start()
     m_stopRequested = false;
     m_finder.reset();
     m_queue.clear();
-    m_journal.close();
     m_portFailure.clear();
     m_failureDetail.clear();
     m_framesTaken = 0;
@@ -69,13 +69,8 @@ bool ReceiveLoop::start()
         return false;
     }
 
-    const QString journal =
-        RaceJournal::pathFor(m_state.releaseFolder(), m_state.CurrentRelease().BasketFile);
-    if (journal.isEmpty())
-        emit journalFailed(QStringLiteral("No race journal: the release has no basket file"));
-    else if (!m_journal.open(journal))
-        emit journalFailed(QStringLiteral("Cannot open the race journal %1: %2")
-                               .arg(journal, m_journal.errorString()));
+    if (const OpResult journal = m_state.openJournal(); !journal)
+        emit journalFailed(journal.error);
 
     m_running = true;
     reportBytesWaiting(0);
@@ -90,7 +85,19 @@ void ReceiveLoop::stop()
     if (!m_running)
         return;
     m_stopRequested = true;
-    scheduleTurn();
+    if (m_inTurn) {
+        // The turn in progress ends first; the next one ends the run.
+        m_turnWanted = true;
+        return;
+    }
+    m_inTurn = true;
+    finish();
+    m_inTurn = false;
+}
+
+QString ReceiveLoop::journalPath() const
+{
+    return m_state.journalPath();
 }
 
 void ReceiveLoop::scheduleTurn()
@@ -136,7 +143,10 @@ void ReceiveLoop::runTurn()
             // readAll, not read(waiting): only a read that asks for more
             // than the buffer holds lets the port refill a buffer that was
             // full.
+            const qint64 before = m_framesTaken + m_framesRejected;
             feed(m_port.readAll());
+            if (m_framesTaken + m_framesRejected > before)
+                testStopPoint("frames-journaled");
         } else {
             acceptFrame(m_finder.take());
         }
@@ -170,10 +180,9 @@ void ReceiveLoop::runTurn()
 void ReceiveLoop::feed(const QByteArray &bytes)
 {
     RawFrame frame;
+    // Every character read is used, even after a Stop given meanwhile: Stop
+    // records what was already received.
     for (const char c : bytes) {
-        // A Stop given while a detection was processed ends the run here.
-        if (m_stopRequested)
-            return;
         if (m_finder.putChar(static_cast<quint8>(c), frame))
             acceptFrame(frame);
     }
@@ -191,10 +200,10 @@ void ReceiveLoop::acceptFrame(const RawFrame &frame)
     }
 
     // Journaled before anything else happens to it, noise included.
-    if (m_journal.isOpen() && !m_journal.append(frame) && !m_journalFault) {
+    if (!m_state.journalFrame(frame) && !m_journalFault) {
         m_journalFault = true;
         emit journalFailed(QStringLiteral("Cannot write the race journal %1: %2")
-                               .arg(m_journal.path(), m_journal.errorString()));
+                               .arg(m_state.journalPath(), m_state.journalError()));
     }
 
     const Detection detection = detectionFromFrame(frame);
@@ -227,21 +236,21 @@ void ReceiveLoop::processOldest()
     const Detection detection = m_queue.front();
     m_queue.pop();
     ++m_detectionsProcessed;
-    const DetectionOutcome outcome = m_state.ProcessDetection(detection);
-    if (outcome.kind == DetectionOutcome::NewStray && !outcome.saved) {
-        // The stray file is saved again with the lists at the burst end.
-        m_savePending = true;
-        emit saveFailed(outcome.saved.error);
-    }
+    m_state.ProcessDetection(detection);
+    testStopPoint("detection-processed");
 }
 
 void ReceiveLoop::burstEnd()
 {
-    if (!m_state.ArrivalsChanged() && !m_savePending)
+    if (!m_state.ArrivalsChanged() && !m_savePending && !m_state.hasUnsavedReadings())
         return;
-    m_state.setArrivalsChanged(false);
-    emit burstEnded();
-    const OpResult saved = m_state.saveLists();
+    if (m_state.ArrivalsChanged()) {
+        m_state.setArrivalsChanged(false);
+        emit burstEnded();
+    }
+    // The journal reaches the disk, then the files; a stray or a repeat
+    // changes no grid but is saved (or marked) all the same.
+    const OpResult saved = m_state.saveReadings();
     m_savePending = !saved.ok;
     if (saved)
         emit listsSaved();
@@ -256,11 +265,21 @@ void ReceiveLoop::finish()
 {
     m_turnTimer.stop();
     m_reopener.cancel();
+    // What already reached the computer is recorded before the run ends.
+    if (m_port.isOpen()) {
+        m_port.waitForReadyRead(0);
+        feed(m_port.readAll());
+    }
+    if (m_finder.frameWaiting())
+        acceptFrame(m_finder.take());
+    while (!m_queue.isEmpty())
+        processOldest();
+    burstEnd();
+    reportQueuePosition();
     m_running = false;
     m_stopRequested = false;
     m_queue.clear();
     m_finder.reset();
-    m_journal.close();
     emit stopped();
 }
 

@@ -3,7 +3,6 @@
 #include "detectionqueue.h"
 #include "framefinder.h"
 #include "portreopener.h"
-#include "racejournal.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -47,7 +46,11 @@ public:
     // the caller stays in its monitoring state until Stop.
     bool start();
 
-    // Ends the loop at its next turn; waiting detections are dropped then.
+    // Ends the run. What was already received is recorded first: the
+    // characters waiting at the port, a frame waiting to be taken and every
+    // queued detection (they carry their unit's times, so places and times
+    // stay right); then the lists are saved. Within a turn (a window
+    // answering one of the signals) the run ends right after that turn.
     // The port is left open, as the next start() closes and reopens it.
     void stop();
 
@@ -71,8 +74,8 @@ public:
     int writeIndex() const { return m_queue.writeIndex(); }
     QString queuePositionText() const; // "ReadIndex/WriteIndex"
 
-    // The journal of the current run (<release folder>/<basket stem>.LOG).
-    QString journalPath() const { return m_journal.path(); }
+    // The journal of the current release (<release folder>/<basket stem>.LOG).
+    QString journalPath() const;
 
     // Counters of the current run, for tests and benchmarks.
     qint64 framesTaken() const { return m_framesTaken; }
@@ -90,13 +93,14 @@ signals:
     // per second).
     void statusRefreshDue();
     // The queue has run empty after new arrivals: the window refreshes its
-    // grids and status (RefreshGrids(False), RefreshStatus). The basket and
-    // arrival files are saved by the loop right after this signal.
+    // grids and status (RefreshGrids(False), RefreshStatus). The journal is
+    // synced and the files saved by the loop right after this signal.
     void burstEnded();
-    // The basket and arrival files were saved at the end of a burst.
+    // The lists were saved (or, after repeats only, the journal marked) at
+    // the end of a burst.
     void listsSaved();
-    // A save of the arrival or basket file failed; it is tried again at the
-    // next burst end. For lblStatus(5).
+    // A save of the arrival, basket or stray file failed; it is tried again
+    // at the next burst end. For lblStatus(5).
     void saveFailed(const QString &message);
     // The port failed during the run and was closed; every arrival is kept.
     // It is opened again every 2 s until it is back (portReopened), or
@@ -131,7 +135,6 @@ private:
     QTimer m_turnTimer;
     FrameFinder m_finder;
     DetectionQueue m_queue;
-    RaceJournal m_journal;
     QString m_portOverride;
     QString m_portPath;
     QString m_failureDetail;

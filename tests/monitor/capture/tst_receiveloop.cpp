@@ -407,7 +407,7 @@ void tst_ReceiveLoop::portClosedByOtherEnd()
     // Stop and Start open the port again (here: the adapter plugged in anew).
     QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
     m_loop->stop();
-    QVERIFY(stopped.wait(5000));
+    QCOMPARE(stopped.count(), 1); // between turns, Stop ends the run at once
     pty = std::make_unique<PseudoTerminal>();
     QVERIFY(startOn(*pty));
     QVERIFY(pty->write(arrivalFrame(4)));
@@ -523,14 +523,16 @@ void tst_ReceiveLoop::stopDuringBurst()
     PseudoTerminal pty;
     QVERIFY(startOn(pty));
 
-    // Stop chosen while the loop works through the burst, as a command runs
-    // between two turns.
+    // Stop chosen while the loop works through the burst (from a window
+    // answering a signal, within a turn), with detections still queued.
     qint64 processedAtStop = -1;
-    connect(m_loop.get(), &ReceiveLoop::queuePositionChanged, this, [&] {
-        if (processedAtStop < 0 && m_loop->detectionsProcessed() >= 100) {
-            m_loop->stop();
-            processedAtStop = m_loop->detectionsProcessed();
-        }
+    int queuedAtStop = 0;
+    connect(m_state.get(), &RaceState::arrivalAdded, this, [&](int place) {
+        if (place != 100)
+            return;
+        processedAtStop = m_loop->detectionsProcessed();
+        queuedAtStop = (m_loop->writeIndex() - m_loop->readIndex() + 8001) % 8001;
+        m_loop->stop();
     });
     QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
     QByteArray burst;
@@ -543,8 +545,16 @@ void tst_ReceiveLoop::stopDuringBurst()
     QTest::qWait(200);
     QCOMPARE(stopped.count(), 1);
     QVERIFY(processedAtStop >= 100);
-    QCOMPARE(m_loop->detectionsProcessed(), processedAtStop);
-    QCOMPARE(m_state->ArrivalList().size(), processedAtStop + 1);
+    QVERIFY(queuedAtStop > 0);
+    // Everything already read was recorded, in order, and saved.
+    const qint64 taken = m_loop->framesTaken();
+    QVERIFY(taken >= processedAtStop + queuedAtStop);
+    QCOMPARE(m_loop->detectionsProcessed(), taken);
+    QCOMPARE(m_state->ArrivalList().size(), taken + 1);
+    for (int place = 1; place <= taken; ++place)
+        QCOMPARE(m_state->ArrivalList()[place].ELCode, QString::fromLatin1(pigeonCode(place)));
+    QCOMPARE(readPigeonFile(m_state->releaseFolder(), m_release.ArrivalFile).list.size(),
+             taken + 1);
     pty.close();
 }
 
@@ -605,14 +615,27 @@ void tst_ReceiveLoop::journalOneLinePerFrame()
     QVERIFY(!m_state->PigeonList()[three].Arrived);
     QCOMPARE(m_state->StrayList().size(), 2);
 
+    // Frame lines, and the marks between them.
+    QStringList marks;
     const auto readLines = [&] {
         QFile file(journal);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             return QStringList{};
-        return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList frames;
+        marks.clear();
+        for (const QString &line :
+             QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            (line.startsWith(QLatin1Char('#')) ? marks : frames) << line;
+        return frames;
     };
     QStringList lines = readLines();
     QCOMPARE(lines.size(), taken.size() + 1);
+    // A new journal starts with a mark; the save at the end of the burst
+    // marks it, with what the files then hold.
+    QVERIFY2(marks.value(0).startsWith(QStringLiteral("# start ")), qPrintable(marks.join('|')));
+    QVERIFY2(marks.last().startsWith(QStringLiteral("# saved ")) &&
+                 marks.last().endsWith(QStringLiteral(" arrivals=4 strays=1")),
+             qPrintable(marks.join('|')));
     const QRegularExpression shape(
         QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}) ((?:[0-9A-F]{2} "
                        "){14}[0-9A-F]{2})$"));
@@ -628,7 +651,7 @@ void tst_ReceiveLoop::journalOneLinePerFrame()
     // A second run appends; nothing written before changes.
     QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
     m_loop->stop();
-    QVERIFY(stopped.wait(5000));
+    QCOMPARE(stopped.count(), 1); // between turns, Stop ends the run at once
     QVERIFY(startOn(pty));
     QVERIFY(pty.write(frame(2, 1, 10, 7, 0, 0, "UNKNOWN2")));
     QVERIFY(waitIdle(1));
@@ -759,7 +782,9 @@ void tst_ReceiveLoop::simulatorToAGivenPort()
     QFile frames(m_dir->filePath(QStringLiteral("frames.txt")));
     QVERIFY(frames.open(QIODevice::WriteOnly));
     frames.write("# two frames and some noise\n"
+                 "# start 2026-05-09 14:03:00.000\n"
                  "FF 01 02 0C 1E 2D 32 31 32 33 34 35 36 37 38\n"
+                 "# saved 2026-05-09 14:03:01.000 arrivals=1 strays=0\n"
                  "\n"
                  "00 FF 41\n"
                  "2026-05-09 14:03:07.042 FF 02 01 0D 00 00 00 41 42 43 44 45 46 47 48\n");

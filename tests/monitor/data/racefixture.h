@@ -120,6 +120,30 @@ inline zpv::Detection detection(const QByteArray &code, int unit, int antenna, i
     return d;
 }
 
+// The frame an antenna unit sends for `d`.
+inline zpv::RawFrame frameOf(const zpv::Detection &d)
+{
+    zpv::RawFrame f{};
+    f[0] = zpv::FrameStart;
+    f[1] = quint8(d.UnitNo);
+    f[2] = quint8(d.AntennaNo);
+    f[3] = quint8(d.Hour);
+    f[4] = quint8(d.Minute);
+    f[5] = quint8(d.Second);
+    f[6] = quint8(d.Hundredths);
+    const QByteArray code = d.ELCode.leftJustified(8, ' ', true);
+    for (int i = 0; i < 8; ++i)
+        f[7 + i] = quint8(code[i]);
+    return f;
+}
+
+// A reading as the receive loop handles it: journaled, then processed.
+inline zpv::DetectionOutcome journalAndProcess(zpv::RaceState &state, const zpv::Detection &d)
+{
+    state.journalFrame(frameOf(d));
+    return state.ProcessDetection(d);
+}
+
 // Band codes of elements 1..n.
 inline QStringList codes(const zpv::PigeonList &list)
 {

@@ -259,6 +259,8 @@ void tst_GridModels::pigeonWithoutKeyIsNeverShownOrCounted()
     release.BasketFile = "HAND.BIN";
     release.ArrivalFile = "HAND.AAN";
     QVERIFY(zpv::SavePigeonList(race.folder(), "HAND.BIN", list).ok);
+    QVERIFY(
+        zpv::SaveArrivalList(race.folder(), "HAND.AAN", {zpv::PigeonEntry{}, nokey, pigeon}).ok);
     QVERIFY(race.state->takeUpRelease(release).ok);
 
     zpv::PigeonGridModel grid(*race.state);

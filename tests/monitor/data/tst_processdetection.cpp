@@ -103,24 +103,33 @@ void tst_ProcessDetection::restartRebuildsTheSamePlaces()
     race.state->ProcessDetection(detection("EEEE0007", 1, 1, 9, 0, 1, 10));
     race.state->ProcessDetection(detection("AAAA0002", 1, 2, 9, 0, 2, 20));
     race.state->ProcessDetection(detection("DDDD0004", 2, 1, 9, 0, 3, 30));
+    race.state->ProcessDetection(detection("XXXX0001", 2, 1, 9, 0, 4, 40)); // a stray
     QVERIFY(race.state->saveLists().ok);
-    QStringList before;
+    const auto cells = [](const zpv::GridModel &grid, int columns) {
+        QStringList out;
+        for (int r = 0; r < grid.gridRows(); ++r)
+            for (int c = 1; c < columns; ++c)
+                out << grid.cellText(r, c);
+        return out;
+    };
+    QStringList before, straysBefore;
     {
         zpv::ArrivalGridModel grid(*race.state);
-        for (int r = 0; r < grid.gridRows(); ++r)
-            for (int c = 1; c < 8; ++c)
-                before << grid.cellText(r, c);
+        zpv::StrayGridModel strays(*race.state);
+        before = cells(grid, 8);
+        straysBefore = cells(strays, 3);
     }
+    QCOMPARE(straysBefore.size(), 4);
 
-    // The monitor starts again and the release is taken up again.
+    // The monitor starts again and the release is taken up again, its
+    // strays with it.
     QVERIFY2(race.start().isEmpty(), "restart");
     zpv::ArrivalGridModel grid(*race.state);
+    zpv::StrayGridModel strays(*race.state);
     QVERIFY(race.state->takeUpReleaseFile("BASKET.LOS").ok);
-    QStringList after;
-    for (int r = 0; r < grid.gridRows(); ++r)
-        for (int c = 1; c < 8; ++c)
-            after << grid.cellText(r, c);
-    QCOMPARE(after, before);
+    QCOMPARE(cells(grid, 8), before);
+    QCOMPARE(cells(strays, 3), straysBefore);
+    QCOMPARE(race.state->StrayCount(), 1);
 
     // Arrived pigeons stay arrived with their times; a second reading adds nothing.
     const int a = zpv::FindPigeon(race.state->PigeonList(), "AAAA0002");
@@ -147,7 +156,6 @@ void tst_ProcessDetection::strayReadTwiceIsRecordedOnce()
 
     const Outcome first = race.state->ProcessDetection(detection("XXXX9999", 2, 3, 9, 0, 2, 99));
     QCOMPARE(first.kind, Outcome::NewStray);
-    QVERIFY(first.saved.ok);
     const Outcome second = race.state->ProcessDetection(detection("XXXX9999", 1, 1, 9, 0, 4));
     QCOMPARE(second.kind, Outcome::RepeatStray);
     QCOMPARE(second.strayIndex, first.strayIndex);
@@ -158,6 +166,10 @@ void tst_ProcessDetection::strayReadTwiceIsRecordedOnce()
     QCOMPARE(race.state->ArrivalList().size(), 1);
     QVERIFY(!race.state->ArrivalsChanged());
 
+    // The stray file is saved with the other lists, not per stray.
+    QVERIFY(!race.exists("BASKET.VRE"));
+    QVERIFY(race.state->hasUnsavedReadings());
+    QVERIFY(race.state->saveLists().ok);
     const auto file = zpv::readStrayFile(race.folder(), "BASKET.VRE");
     QVERIFY(file.status.ok);
     QCOMPARE(file.storedCount, 1);

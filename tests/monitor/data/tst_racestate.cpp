@@ -194,7 +194,6 @@ void tst_RaceState::failedStraySaveIsRetried()
     const zpv::DetectionOutcome stray =
         race.state->ProcessDetection(detection("XXXX0001", 1, 1, 9, 0, 0));
     QCOMPARE(stray.kind, zpv::DetectionOutcome::NewStray);
-    QVERIFY(!stray.saved.ok);
     QVERIFY(!race.state->saveLists().ok);
 
     QVERIFY(QDir(race.folder()).rmdir("BASKET.VRE"));
@@ -256,10 +255,15 @@ void tst_RaceState::eraseRaceDeletesExactlySixFiles()
     const zpv::PigeonList list{zpv::PigeonEntry{}, pigeon};
     const QStringList erased{"BASKET.BIN",   "BASKET.AAN",   "BASKET.VRE",
                              "training.BIN", "training.AAN", "training.VRE"};
-    for (const QString &name : erased + QStringList{"RACE7.BIN", "RACE7.AAN"})
-        QVERIFY(zpv::SavePigeonList(race.folder(), name, list).ok);
-    const QStringList kept{"BASKET.LOS",   "training.LOS", "BASKET.LOG",
-                           "training.LOG", "RACE7.BIN",    "RACE7.AAN"};
+    zpv::StrayEntry stray;
+    stray.ELCode = "XXXX0001";
+    for (const QString &name : erased + QStringList{"RACE7.BIN", "RACE7.AAN", "RACE7.VRE"}) {
+        if (name.endsWith(".VRE"))
+            QVERIFY(race.write(name, zpv::encodeStrayList({zpv::StrayEntry{}, stray})));
+        else
+            QVERIFY(zpv::SavePigeonList(race.folder(), name, list).ok);
+    }
+    const QStringList kept{"BASKET.LOS", "training.LOS", "RACE7.BIN", "RACE7.AAN", "RACE7.VRE"};
     QVERIFY(race.write("BASKET.LOS", zpv::encodeRelease(release)));
     QVERIFY(race.write("training.LOS", zpv::encodeRelease(release)));
     QVERIFY(race.write("BASKET.LOG", "2026-05-09 09:00:00.000 FF01...\n"));
@@ -278,9 +282,18 @@ void tst_RaceState::eraseRaceDeletesExactlySixFiles()
     QCOMPARE(after.keys(), expected);
     for (const QString &name : kept)
         QCOMPARE(after.value(name), before.value(name));
+    // The journals keep every line and say the lists were erased, so no
+    // restart brings them back.
+    for (const QString &journal : QStringList{"BASKET.LOG", "training.LOG"}) {
+        QVERIFY(after.value(journal).startsWith(before.value(journal)));
+        const QByteArray added = after.value(journal).mid(before.value(journal).size());
+        QVERIFY2(added.startsWith("# emptied ") && added.contains(" erase\n# saved "),
+                 added.constData());
+    }
 
     QCOMPARE(race.state->PigeonList().size(), listsEmptied ? 1 : 2);
     QCOMPARE(race.state->ArrivalList().size(), listsEmptied ? 1 : 2);
+    QCOMPARE(race.state->StrayList().size(), listsEmptied ? 1 : 2);
 
     // A later save never writes the erased files back.
     QVERIFY(race.state->saveLists().ok);
@@ -420,7 +433,10 @@ void tst_RaceState::resetTiming()
     }
     QCOMPARE(zpv::readPigeonFile(race.folder(), "BASKET.BIN").list, race.state->PigeonList());
     QVERIFY(!race.exists("BASKET.AAN"));
-    QCOMPARE(race.bytes("BASKET.LOG"), QByteArray("journal\n"));
+    // The journal keeps every line and says the arrivals were emptied.
+    const QByteArray journal = race.bytes("BASKET.LOG");
+    QVERIFY(journal.startsWith("journal\n# emptied "));
+    QVERIFY(journal.contains(" reset\n# saved "));
     QVERIFY(race.exists("BASKET.LOS"));
 
     // The next reading is the first arrival again.

@@ -129,6 +129,7 @@ private slots:
     void basketingOptions_data();
     void basketingOptions();
     void eraseRaceThroughTheDialog();
+    void selectRaceWithTraining_data();
     void selectRaceWithTraining();
     void selectRaceRebuildsGrids();
     void resetTiming();
@@ -148,6 +149,7 @@ private slots:
     void failedStartLeadsToThePortSettings();
     void lostPortComesBackByItself();
     void readableAt1024x768();
+    void newStrayRefreshesTheStatusPanel();
 
 private:
     void startMenu();
@@ -661,24 +663,60 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
     // no later save writes them back.
     QCOMPARE(m_menu->pigeonModel()->rowCount(), 0);
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
+    QCOMPARE(m_state->StrayList().size(), 1);
     emit m_menu->cmdAlle()->Click();
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
     for (const QString &f : erased)
         QVERIFY2(!m_demo->exists(f), qPrintable(f));
+    // A band read after the erasing is a new stray; its file holds it alone.
+    m_state->ProcessDetection(detection("QQQQ0003", 1, 1, 9, 40, 0));
+    QVERIFY(m_state->saveLists());
+    const StrayList strays = readStrayFile(m_demo->folder(), "training.VRE").list;
+    QCOMPARE(strays.size(), 2);
+    QCOMPARE(strays[1].ELCode, QStringLiteral("QQQQ0003"));
+}
+
+void tst_FrmMenu::selectRaceWithTraining_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("training.LOS whole") << false;
+    // A damaged training.LOS never blocks the training flight: it is kept aside.
+    QTest::newRow("training.LOS cut short") << true;
 }
 
 void tst_FrmMenu::selectRaceWithTraining()
 {
-    // An arrival in the current training flight, to see it go.
+    QFETCH(bool, damaged);
+    // An arrival and a stray in the current training flight, to see them go.
     const PigeonList &pigeons = m_state->PigeonList();
     m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
+    m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
     m_menu->RefreshGrids(true);
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 1);
+    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
+    QByteArray cut = m_demo->bytes("training.LOS");
+    if (damaged) {
+        cut.chop(4);
+        QFile los(m_demo->file("training.LOS"));
+        QVERIFY(los.open(QIODevice::WriteOnly) && los.write(cut) == cut.size());
+    }
 
+    QString said;
     ModalScript script;
     script.expect("frmKiesLossing", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
+    if (damaged)
+        script.expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            pressOk(d);
+        });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
-    QVERIFY(script.done());
+    QTRY_VERIFY(script.done());
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpectedTexts().join('\n')));
+    if (damaged) {
+        QVERIFY2(said.contains("training.LOS.damaged"), qPrintable(said));
+        QCOMPARE(m_demo->bytes("training.LOS.damaged"), cut);
+    }
     QTest::qWait(20); // the idle turn refreshes after ArrivalsChanged
     QVERIFY(!m_state->ArrivalsChanged());
 
@@ -690,8 +728,10 @@ void tst_FrmMenu::selectRaceWithTraining()
     QCOMPARE(int(m_demo->pigeonFile("training.BIN").size()) - 1, active);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
     QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
     QCOMPARE(m_menu->pigeonModel()->rowCount(), active);
     QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("0"));
     const ReleaseReadResult written = ReadRelease(m_demo->folder(), "training.LOS");
     QCOMPARE(written.release, m_state->CurrentRelease());
     QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
@@ -699,10 +739,12 @@ void tst_FrmMenu::selectRaceWithTraining()
 
 void tst_FrmMenu::selectRaceRebuildsGrids()
 {
-    // Basket a race first, which makes it current.
+    // Basket a race first, which makes it current; a stray of the race.
     QVERIFY(m_state->basket(BasketOption::AllPigeons));
+    m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
     m_menu->SetupArrivalGrids();
     m_menu->RefreshGrids(true);
+    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
     const int racePigeons = m_menu->pigeonModel()->rowCount();
     const PigeonList training = m_demo->pigeonFile("training.BIN");
     QVERIFY(racePigeons != int(training.size()) - 1);
@@ -717,6 +759,16 @@ void tst_FrmMenu::selectRaceRebuildsGrids()
     QCOMPARE(m_menu->pigeonModel()->cellText(1, 1), training[1].ELCode.trimmed());
     QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
     QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(training.size() - 1));
+    // The stray grid shows the strays of the release taken up only, also
+    // after Reset Timing; the race keeps its own.
+    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
+    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("0"));
+    m_state->ProcessDetection(detection("QQQQ0002", 1, 1, 9, 31, 5));
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
+    QCOMPARE(m_menu->strayModel()->cellText(1, 1), QStringLiteral("QQQQ0002"));
+    QCOMPARE(readStrayFile(m_demo->folder(), "BASKET.VRE").list.size(), 2);
+    QCOMPARE(readStrayFile(m_demo->folder(), "training.VRE").list.size(), 2);
 }
 
 void tst_FrmMenu::resetTiming()
@@ -1055,6 +1107,18 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
     QVERIFY2(said.contains("training.BIN", Qt::CaseInsensitive), qPrintable(said));
     QCOMPARE(m_menu->pigeonModel()->rowCount(), 2); // the whole records
     QCOMPARE(m_demo->bytes("training.BIN"), damaged);
+    // The damaged original is kept beside it, for good.
+    QVERIFY2(said.contains("training.BIN.damaged"), qPrintable(said));
+    QCOMPARE(m_demo->bytes("training.BIN.damaged"), damaged);
+}
+
+void tst_FrmMenu::newStrayRefreshesTheStatusPanel()
+{
+    m_menu->lblStatus(5)->setText(QStringLiteral("7"));
+    m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
+    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("1"));
+    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
+    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
 }
 
 QMap<QString, QByteArray> tst_FrmMenu::snapshot()

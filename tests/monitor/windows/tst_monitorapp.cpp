@@ -182,11 +182,31 @@ void tst_MonitorApp::restartTakesUpTheReleaseItWasTiming()
         QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("BASKET.BIN"));
         QCOMPARE(app.state()->PigeonList(), demo.pigeonFile("BASKET.BIN"));
     }
-    // Once that release's file is gone, the training flight as before.
+    // Once that release's file is gone, the training flight as before, and
+    // the operator is told which release that was before anything is timed.
     QVERIFY(QFile::remove(demo.file("BASKET.LOS")));
-    MonitorApp app;
-    QVERIFY(app.start(options));
-    QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("training.BIN"));
+    {
+        QString said;
+        bool shownBeforeTheWindow = false;
+        MonitorApp app;
+        ModalScript script;
+        script.expect("frmMessage", [&](QDialog *d) {
+            said = d->findChild<QLabel *>("lblMessage")->text();
+            shownBeforeTheWindow = !app.frame() && !app.state();
+            d->accept();
+        });
+        QVERIFY(app.start(options));
+        QVERIFY(script.done());
+        QVERIFY2(said.contains("BASKET.LOS") && said.contains("training flight"), qPrintable(said));
+        QVERIFY(shownBeforeTheWindow);
+        QCOMPARE(app.state()->CurrentRelease().BasketFile, QString("training.BIN"));
+    }
+    // The next start says nothing more: the training flight is remembered.
+    ModalScript quiet;
+    MonitorApp again;
+    QVERIFY(again.start(options));
+    QTest::qWait(50);
+    QVERIFY2(quiet.seen().isEmpty(), qPrintable(quiet.seen().join(',')));
 }
 
 void tst_MonitorApp::startOnANewTrainingFlight()
