@@ -477,7 +477,7 @@ void tst_ReceiveLoop::lostPortIsReopenedAtItsLink()
     QVERIFY(failed.wait(5000));
     QSignalSpy stopped(m_loop.get(), &ReceiveLoop::stopped);
     m_loop->stop();
-    QVERIFY(stopped.wait(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 5000);
     QVERIFY(!m_loop->isReopening());
 }
 
