@@ -107,13 +107,13 @@ CommandLineRelease::takeUp(const QString &argument, const QString &root, bool ro
     std::unique_ptr<CommandLineRelease> taken(new CommandLineRelease(located.value));
     if (!taken->m_database.error().isEmpty())
         return Result::failure(taken->m_database.error());
-    // As the monitor takes up its release at start: the lists read from the
-    // release's files, the release made current without being remembered.
+    // As the monitor takes up its release at start, the journal replayed
+    // into the lists, but read-only: nothing saved, marked or remembered.
     StartupData data;
     data.rootPath = located.value.root;
     data.db = taken->m_database.db();
     data.currentRelease = read.release;
-    taken->m_state = std::make_unique<RaceState>(std::move(data));
+    taken->m_state = std::make_unique<RaceState>(std::move(data), ReleaseAccess::ReadOnly);
     return ValueResult<std::unique_ptr<CommandLineRelease>>(std::move(taken));
 }
 

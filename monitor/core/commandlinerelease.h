@@ -54,8 +54,9 @@ private:
 
 // A release named on the command line, taken up as the monitor takes up its
 // release: its release file read, the database of its data root opened and
-// the race state holding its lists. Nothing is written back: not the
-// release's files, nor the release the monitor remembers.
+// the race state holding its lists, with what the journal holds beyond the
+// files. The state is read-only: nothing is written back, not the release's
+// files, nor the release the monitor remembers.
 class CommandLineRelease
 {
 public:

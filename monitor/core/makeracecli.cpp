@@ -4,6 +4,8 @@
 #include "racelookup.h"
 #include "racestate.h"
 
+#include <QFileInfo>
+
 namespace zpv {
 
 int runMakeRaceCommand(const MonitorOptions &options)
@@ -19,6 +21,29 @@ int runMakeRaceCommand(const MonitorOptions &options)
     const QString named =
         QStringLiteral("%1 %2 (%3)")
             .arg(release.PlaceName, release.Datum, taken.value->location().fileName);
+
+    // Official flights makes the race from the files after its take-up has
+    // saved what the journal held beyond them. This take-up saves nothing,
+    // so files behind the journal would give another race than the window's.
+    const JournalAhead &ahead = state.journalAhead();
+    const QString journal = QFileInfo(state.journalPath()).fileName();
+    const QString takeUpFirst =
+        QStringLiteral("No race was made. Open the release in the monitor (Select Race), which "
+                       "saves it into the files, then run this command again.");
+    if (ahead.arrivals > 0)
+        return commandFailed(QStringLiteral("The race journal %1 of %2 holds %3 arrival(s) that "
+                                            "its arrival file %4 does not hold yet, so a race "
+                                            "made from the files would leave them out. %5")
+                                 .arg(journal, named)
+                                 .arg(ahead.arrivals)
+                                 .arg(release.ArrivalFile, takeUpFirst));
+    if (ahead.emptiedArrivals > 0)
+        return commandFailed(QStringLiteral("The race journal %1 of %2 says its arrivals were "
+                                            "emptied after the files were last saved, but its "
+                                            "arrival file %3 still holds %4 arrival(s). %5")
+                                 .arg(journal, named, release.ArrivalFile)
+                                 .arg(ahead.emptiedArrivals)
+                                 .arg(takeUpFirst));
 
     // A second race of the same release only when asked for, as the window
     // makes one only when the operator says Yes.

@@ -6,7 +6,8 @@
 // without a window, as Official flights does after its question: the
 // release taken up as Select Race takes it up, then its race made from its
 // arrival file in one transaction. The release's files and the remembered
-// release stay as they were.
+// release stay as they were, so a release whose journal holds arrivals
+// beyond its files (the window would save them first) is refused.
 
 namespace zpv {
 

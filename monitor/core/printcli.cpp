@@ -23,7 +23,8 @@ ReleaseListKind kindOf(const QString &name)
 int printReleaseListCommand(const MonitorOptions &options, const PrintTarget &target)
 {
     // The release is taken up as the monitor takes up its release at start:
-    // the lists read from its files, nothing written back.
+    // the lists read from its files with what its journal holds beyond them,
+    // nothing written back.
     const ValueResult<std::unique_ptr<CommandLineRelease>> taken =
         CommandLineRelease::takeUp(options.release, options.root, options.rootGiven);
     if (!taken)
@@ -31,6 +32,13 @@ int printReleaseListCommand(const MonitorOptions &options, const PrintTarget &ta
     const RaceState &state = taken.value->state();
     for (const QString &warning : state.startupWarnings())
         printLine(stderr, QStringLiteral("monitor: warning: ") + warning);
+    const JournalAhead &ahead = state.journalAhead();
+    if (ahead.arrivals + ahead.strays + ahead.emptiedArrivals > 0)
+        printLine(stderr, QStringLiteral("monitor: warning: the list is printed as the monitor "
+                                         "shows it, from the race journal; the files of %1 are "
+                                         "behind it until the release is opened in the monitor "
+                                         "(Select Race).")
+                              .arg(taken.value->location().fileName));
 
     const ReleaseListKind kind = kindOf(options.print);
     const Result printed = printReleaseListTo(kind, state, target);

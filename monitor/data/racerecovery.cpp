@@ -106,8 +106,10 @@ Reading recordReading(ReleaseListSet &lists, StrayIndex &strayIndex, const Detec
 
 // ----------------------------------------------------------------- take-up
 
-TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &release)
+TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &release,
+                         ReleaseAccess access)
 {
+    const bool writes = access == ReleaseAccess::ReadWrite;
     TakenUpLists out;
     ReleaseLists files = LoadReleaseLists(releaseFolder, release);
     out.lists.pigeons = std::move(files.pigeons);
@@ -139,7 +141,7 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
                                                  {release.ArrivalFile, files.arrivalsDamaged},
                                                  {strayName, straysDamaged}};
     for (const auto &[name, damaged] : damage) {
-        if (!damaged)
+        if (!damaged || !writes)
             continue;
         const ValueResult<QString> kept = keepDamagedCopy(releaseFolder, name);
         if (!kept)
@@ -153,9 +155,12 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
         out.warnings << tail.error;
     } else if (tail.value.exists && !tail.value.marked) {
         // Written before marks existed: it may hold earlier flights, so the
-        // record starts at its end as found.
-        if (const Result marked = RaceJournal::markFile(journal, JournalMark::start()); !marked)
-            out.warnings << marked.error;
+        // record starts at its end as found (marked by the first take-up
+        // that may write; nothing is replayed either way).
+        if (writes) {
+            if (const Result marked = RaceJournal::markFile(journal, JournalMark::start()); !marked)
+                out.warnings << marked.error;
+        }
     } else if (tail.value.from) {
         const JournalMark last = *tail.value.from;
         const bool filesShort =
@@ -168,16 +173,20 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
                 tail = std::move(fromBarrier);
         }
         const JournalTail &use = tail.value;
+        const int arrivalsOfFiles = int(out.lists.arrivals.size()) - 1;
         if (use.from->kind == JournalMark::Emptied &&
             applyEmptying(out.lists, use.from->emptying)) {
             out.filesBehind = true;
+            out.ahead.emptiedArrivals = arrivalsOfFiles - (int(out.lists.arrivals.size()) - 1);
             // Replayed from the last mark, that is an emptying cut short by
             // a crash, completed now.
             if (!filesShort)
-                out.warnings << QStringLiteral(
-                                    "The race journal %1 says the lists were emptied after "
-                                    "the files were last saved; the files now follow it.")
-                                    .arg(QDir::toNativeSeparators(journal));
+                out.warnings << QStringLiteral("The race journal %1 says the lists were emptied "
+                                               "after the files were last saved; %2")
+                                    .arg(QDir::toNativeSeparators(journal),
+                                         writes ? QStringLiteral("the files now follow it.")
+                                                : QStringLiteral("the lists follow it, the files "
+                                                                 "were left as they are."));
         }
         StrayIndex strayIndex;
         strayIndex.rebuild(out.lists.strays);
@@ -187,16 +196,26 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
             if (!hasPlausibleTime(detection))
                 continue;
             const Reading reading = recordReading(out.lists, strayIndex, detection);
-            out.recoveredArrivals += reading.kind == Reading::Arrival ? 1 : 0;
-            out.recoveredStrays += reading.kind == Reading::NewStray ? 1 : 0;
+            out.ahead.arrivals += reading.kind == Reading::Arrival ? 1 : 0;
+            out.ahead.strays += reading.kind == Reading::NewStray ? 1 : 0;
         }
-        if (out.recoveredArrivals + out.recoveredStrays > 0) {
+        if (out.ahead.arrivals + out.ahead.strays > 0) {
             out.filesBehind = true;
-            out.warnings << QStringLiteral("%1 arrival(s) and %2 stray band(s) that the files did "
-                                           "not hold yet were taken from the race journal %3.")
-                                .arg(out.recoveredArrivals)
-                                .arg(out.recoveredStrays)
-                                .arg(QDir::toNativeSeparators(journal));
+            if (writes)
+                out.warnings << QStringLiteral("%1 arrival(s) and %2 stray band(s) that the files "
+                                               "did not hold yet were taken from the race journal "
+                                               "%3.")
+                                    .arg(out.ahead.arrivals)
+                                    .arg(out.ahead.strays)
+                                    .arg(QDir::toNativeSeparators(journal));
+            else
+                out.warnings << QStringLiteral("%1 arrival(s) and %2 stray band(s) that the files "
+                                               "do not hold yet were taken from the race journal "
+                                               "%3 into the lists only; the files were left as "
+                                               "they are.")
+                                    .arg(out.ahead.arrivals)
+                                    .arg(out.ahead.strays)
+                                    .arg(QDir::toNativeSeparators(journal));
         }
         if (use.unreadableLines > 0)
             out.warnings << QStringLiteral("%1 line(s) of the race journal %2 are neither a frame "

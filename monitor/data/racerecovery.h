@@ -59,6 +59,28 @@ Reading recordReading(ReleaseListSet &lists, StrayIndex &strayIndex, const Detec
 // The stray part alone: a band recorded once with its first reading.
 Reading recordStray(ReleaseListSet &lists, StrayIndex &strayIndex, const Detection &detection);
 
+// Whether taking a release up may write to its folder and the settings.
+// Read-only, the journal is replayed into the lists all the same, but
+// nothing is saved, no journal mark or kept copy is written and the release
+// is not remembered: for commands that only look at a release.
+enum class ReleaseAccess
+{
+    ReadWrite,
+    ReadOnly,
+};
+
+// What a release's journal held beyond its files when it was taken up.
+struct JournalAhead
+{
+    int arrivals = 0; // arrivals recovered from the journal
+    int strays = 0;   // stray bands recovered from the journal
+    // Arrivals of the arrival file that an emptying the journal records
+    // (cut short by a crash before the files changed) removed.
+    int emptiedArrivals = 0;
+    // The arrival list differs from the arrival file.
+    bool arrivalsDiffer() const { return arrivals > 0 || emptiedArrivals > 0; }
+};
+
 // A release's lists taken up from its files and its journal.
 struct TakenUpLists
 {
@@ -70,8 +92,7 @@ struct TakenUpLists
     // The arrival file changed basket marks (the basket file is behind it):
     // the basket file is to be saved.
     bool basketBehind = false;
-    int recoveredArrivals = 0;
-    int recoveredStrays = 0;
+    JournalAhead ahead;
     bool basketDamaged = false; // the basket file was read damaged
 };
 
@@ -81,8 +102,10 @@ struct TakenUpLists
 // mark says (a damaged or older file). From a mark that emptied the lists,
 // what that emptying removed is removed first. A journal without marks (from
 // before they existed) is never replayed: a start mark is written at its end.
-// Damaged files are kept beside the original as <name>.damaged.
-TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &release);
+// Damaged files are kept beside the original as <name>.damaged. Read-only,
+// the start mark and the kept copies are left out (the warnings stay).
+TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &release,
+                         ReleaseAccess access = ReleaseAccess::ReadWrite);
 
 // --- Damaged files -------------------------------------------------------
 

@@ -194,10 +194,11 @@ double raceCoefficient(int place, int participants)
 
 // --------------------------------------------------------------- RaceState
 
-RaceState::RaceState(StartupData data, QObject *parent)
-    : QObject(parent), m_rootPath(std::move(data.rootPath)), m_db(std::move(data.db)),
-      m_release(std::move(data.currentRelease)), m_statuses(std::move(data.statusList)),
-      m_antennas(data.antennaTable), m_decimalSeparator(data.decimalSeparator)
+RaceState::RaceState(StartupData data, ReleaseAccess access, QObject *parent)
+    : QObject(parent), m_access(access), m_rootPath(std::move(data.rootPath)),
+      m_db(std::move(data.db)), m_release(std::move(data.currentRelease)),
+      m_statuses(std::move(data.statusList)), m_antennas(data.antennaTable),
+      m_decimalSeparator(data.decimalSeparator)
 {
     // The lists belong to the current release from the start, with what its
     // journal holds beyond its files.
@@ -212,6 +213,18 @@ RaceState::~RaceState() = default;
 QString RaceState::releaseFolder() const
 {
     return zpv::releaseFolder(m_rootPath);
+}
+
+OpResult RaceState::refusedReadOnly() const
+{
+    return OpResult::failure(QStringLiteral("The release %1 %2 was taken up read-only, so "
+                                            "nothing was written.")
+                                 .arg(m_release.PlaceName, m_release.Datum));
+}
+
+QString RaceState::journalError() const
+{
+    return isReadOnly() ? refusedReadOnly().error : m_journal.errorString();
 }
 
 bool RaceState::takeArrivalsChanged()
@@ -264,8 +277,10 @@ void RaceState::setRelease(const ReleaseInfo &release)
     }
     m_release = release;
     m_filesErased = false;
+    m_journalAhead = {};
     // A restart takes this release up again instead of the training flight.
-    rememberReleaseFile(releaseFileName(release));
+    if (!isReadOnly())
+        rememberReleaseFile(releaseFileName(release));
     emit releaseChanged();
 }
 
@@ -273,12 +288,16 @@ void RaceState::setRelease(const ReleaseInfo &release)
 
 OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
 {
-    TakenUpLists taken = takeUpLists(releaseFolder(), release);
+    TakenUpLists taken = takeUpLists(releaseFolder(), release, m_access);
     setRelease(release);
     replaceLists(std::move(taken.lists));
     m_listsDirty = m_straysDirty = taken.filesBehind;
+    m_journalAhead = taken.ahead;
     OpResult result;
     result.warnings = taken.warnings;
+    // Read-only, what was recovered stays in the lists and the files as they are.
+    if (isReadOnly())
+        return result;
     if (taken.filesBehind) {
         // What was recovered is saved once, and the journal says so.
         joinInto(result, saveLists());
@@ -312,6 +331,8 @@ OpResult RaceState::takeUpTraining(const QDateTime &now)
     const ReleaseReadResult read = ReadRelease(folder, name);
     if (read.status)
         return takeUpRelease(read.release);
+    if (isReadOnly())
+        return OpResult::failure(read.status.error + QLatin1Char('\n') + refusedReadOnly().error);
     // A damaged training release would only be replaced by the training
     // flight: it is kept aside and a new one stands in its place.
     const ValueResult<QString> kept = keepDamagedCopy(folder, name);
@@ -329,6 +350,8 @@ OpResult RaceState::takeUpTraining(const QDateTime &now)
 
 OpResult RaceState::selectTraining(const QDateTime &now)
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     // The active pigeons are read first, so a database error changes nothing.
     QString error;
     std::optional<zpv::PigeonList> active =
@@ -377,6 +400,8 @@ OpResult RaceState::selectTraining(const QDateTime &now)
 
 OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     // Other programs read these texts in their one fixed form.
     if (const Result date = checkReleaseDate(parameters.Datum); !date)
         return OpResult::failure(date.error);
@@ -401,6 +426,8 @@ OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
 
 OpResult RaceState::resetTiming()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     zpv::PigeonList pigeons = m_lists.pigeons;
     for (int i = 1; i < pigeons.size(); ++i) {
         PigeonEntry &e = pigeons[i];
@@ -435,6 +462,8 @@ OpResult RaceState::resetTiming()
 
 OpResult RaceState::saveLists()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     OpResult result;
     const QString folder = releaseFolder();
     const bool journaled = m_framesSinceMark > 0;
@@ -481,6 +510,8 @@ OpResult RaceState::saveLists()
 
 OpResult RaceState::saveStraysIfChanged()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     const QString folder = releaseFolder();
     if (!m_straysDirty && (m_lists.strays.size() <= 1 ||
                            QFileInfo::exists(resolvePath(folder, strayFileName(m_release)))))
@@ -493,6 +524,8 @@ OpResult RaceState::saveStraysIfChanged()
 
 OpResult RaceState::saveReadings()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     if (m_listsDirty || m_straysDirty)
         return saveLists();
     // Only repeats: the files hold everything already.
@@ -515,6 +548,8 @@ QString RaceState::journalPath() const
 
 OpResult RaceState::openJournal()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     if (m_journal.isOpen())
         return {};
     const QString path = journalPath();
@@ -525,6 +560,8 @@ OpResult RaceState::openJournal()
 
 bool RaceState::journalFrame(const RawFrame &frame)
 {
+    if (isReadOnly())
+        return false;
     // Counted whether or not it could be journaled: no "saved" mark may be
     // written while a journaled frame waits.
     if (hasPlausibleTime(frame))
@@ -540,6 +577,8 @@ bool RaceState::journalFrame(const RawFrame &frame)
 
 OpResult RaceState::markSaved()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     if (!m_journal.isOpen()) {
         // A release without a journal gets none for a mark alone.
         if (!QFileInfo::exists(journalPath()))
@@ -557,6 +596,8 @@ OpResult RaceState::markSaved()
 
 OpResult RaceState::markEmptied(const QString &basketFile, JournalMark::Emptying what)
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     const QString path = RaceJournal::pathFor(releaseFolder(), basketFile);
     const JournalMark mark = JournalMark::emptied(what);
     if (m_journal.isOpen() && path == m_journal.path()) {
@@ -616,6 +657,8 @@ RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QStri
 
 OpResult RaceState::LoadActivePigeons(const QDateTime &made)
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     QString error;
     std::optional<zpv::PigeonList> list = queryActivePigeons(m_lists.pigeons, made, &error);
     if (!list)
@@ -747,6 +790,9 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
         result.error = message;
         return result;
     };
+    // Before the database marks change.
+    if (isReadOnly())
+        return fail(refusedReadOnly().error);
     const QString what = QStringLiteral("The basket could not be made");
 
     ReleaseInfo release;
@@ -841,6 +887,8 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
 
 OpResult RaceState::eraseRace()
 {
+    if (isReadOnly())
+        return refusedReadOnly();
     const QString folder = releaseFolder();
     OpResult result;
     // The journals say the lists were erased before the files go, so no

@@ -29,6 +29,13 @@
 // The race journal is the record: every frame goes into it before it is
 // processed, it reaches the disk before the files are saved, and marks in
 // it say where the files were saved and where the lists were emptied.
+//
+// A state made read-only (ReleaseAccess::ReadOnly, for commands that only
+// look at a release) takes releases up the same way, the journal replayed
+// into the lists, but writes no file of the release folder and no setting:
+// what was recovered stays in memory, and every operation that would write
+// is refused with an error and changes nothing. Its database operations
+// (MakeRace, UpdateArrivedStatus) work as usual.
 
 namespace zpv {
 
@@ -178,7 +185,8 @@ class RaceState : public QObject
     Q_OBJECT
 
 public:
-    explicit RaceState(StartupData data, QObject *parent = nullptr);
+    explicit RaceState(StartupData data, ReleaseAccess access = ReleaseAccess::ReadWrite,
+                       QObject *parent = nullptr);
     ~RaceState() override;
 
     // --- The state (read-only; changed through the operations below) ---
@@ -197,6 +205,11 @@ public:
     // Warnings of taking up the start-up release (damaged files, kept
     // copies, readings recovered from the journal, a failed save).
     const QStringList &startupWarnings() const { return m_startupWarnings; }
+    bool isReadOnly() const { return m_access == ReleaseAccess::ReadOnly; }
+    // What the journal of CurrentRelease held beyond its files when it was
+    // taken up. A state that writes saved it then; a read-only one holds it
+    // in its lists only.
+    const zpv::JournalAhead &journalAhead() const { return m_journalAhead; }
 
     // Set by arrivals and Select Race; the loop that refreshes the screen and
     // saves the lists clears it.
@@ -215,8 +228,9 @@ public:
 
     // --- Releases ---
     // Makes `release` current and takes its lists up: its files, and the
-    // journaled readings they do not hold yet (then saved once). Warnings
-    // name damaged files, their kept copies and recovered readings.
+    // journaled readings they do not hold yet (then saved once, unless the
+    // state is read-only). Warnings name damaged files, their kept copies
+    // and recovered readings.
     OpResult takeUpRelease(const ReleaseInfo &release);
     // Reads `fileName` of the release folder and takes it up. A file that is
     // present but unreadable changes nothing.
@@ -269,7 +283,7 @@ public:
     OpResult openJournal();
     // Journals one frame before anything else happens to it.
     bool journalFrame(const RawFrame &frame);
-    QString journalError() const { return m_journal.errorString(); }
+    QString journalError() const;
 
     // --- Basketing ---
     // Marks the chosen pigeons Inkorven, makes the basket release current
@@ -304,6 +318,8 @@ signals:
     void releaseChanged();
 
 private:
+    // The refusal of every write of a read-only state.
+    OpResult refusedReadOnly() const;
     void replaceLists(ReleaseListSet lists);
     void setRelease(const ReleaseInfo &release);
     // Takes `release` up without announcing anything: the lists, warnings
@@ -319,10 +335,12 @@ private:
     std::optional<zpv::PigeonList> queryActivePigeons(zpv::PigeonList list, const QDateTime &made,
                                                       QString *error) const;
 
+    ReleaseAccess m_access = ReleaseAccess::ReadWrite;
     QString m_rootPath;
     QSqlDatabase m_db;
     ReleaseInfo m_release;
     ReleaseListSet m_lists;
+    JournalAhead m_journalAhead;
     StrayIndex m_strayIndex;
     RaceJournal m_journal;
     QList<StatusEntry> m_statuses;
