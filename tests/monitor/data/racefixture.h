@@ -177,13 +177,13 @@ public:
     }
 
     // Starts (again) as the monitor does at start-up.
-    QString start()
+    QString start(zpv::ReleaseAccess access = zpv::ReleaseAccess::ReadWrite)
     {
         stop();
         zpv::StartupResult started = zpv::runDataStartup(root(), m_connection);
         if (!started.data)
             return started.error;
-        state = std::make_unique<zpv::RaceState>(std::move(*started.data));
+        state = std::make_unique<zpv::RaceState>(std::move(*started.data), access);
         return {};
     }
 

@@ -1,7 +1,9 @@
 // Taking a release up after a crash: the race journal is the record and the
 // files are checkpoints of it. What the journal holds beyond the files comes
 // back; what an operator emptied never does; damaged files are kept aside.
+// A read-only state takes releases up the same way and writes nothing.
 
+#include "currentrelease.h"
 #include "racefixture.h"
 
 #include <QtTest>
@@ -80,6 +82,41 @@ QByteArray journalLine(const QString &spec)
     return spec.toLatin1();
 }
 
+// The basket release of `race` as a crash left it: its arrival and stray
+// files, and its journal line by line (returned as written).
+QByteArray leaveCrashedRelease(const Race &race, const QStringList &fileArrivals,
+                               const QStringList &fileStrays, const QStringList &journal)
+{
+    zpv::PigeonList aan{zpv::PigeonEntry{}};
+    for (const QString &spec : fileArrivals) {
+        const zpv::Detection d = reading(spec);
+        zpv::PigeonEntry e = race.state->PigeonList()[zpv::FindPigeon(
+            race.state->PigeonList(), QString::fromLatin1(d.ELCode))];
+        e.Arrived = true;
+        e.Hour = d.Hour;
+        e.Minute = d.Minute;
+        e.Second = d.Second;
+        aan.append(e);
+    }
+    zpv::StrayList vre{zpv::StrayEntry{}};
+    for (const QString &spec : fileStrays) {
+        const zpv::Detection d = reading(spec);
+        zpv::StrayEntry s;
+        s.ELCode = QString::fromLatin1(d.ELCode);
+        s.Hour = d.Hour;
+        s.Minute = d.Minute;
+        s.Second = d.Second;
+        vre.append(s);
+    }
+    QByteArray log;
+    for (const QString &line : journal)
+        log += journalLine(line) + '\n';
+    if (!race.write("BASKET.AAN", zpv::encodePigeonList(aan)) ||
+        !race.write("BASKET.VRE", zpv::encodeStrayList(vre)) || !race.write("BASKET.LOG", log))
+        return {};
+    return log;
+}
+
 } // namespace
 
 class tst_Recovery : public QObject
@@ -95,6 +132,9 @@ private slots:
     void damagedBasketIsKeptAndNoRaceIsMade();
     void damagedTrainingReleaseIsReplaced();
     void missingReleaseFileIsWrittenAgain();
+    void readOnlyTakeUpWritesNothing_data() { replayAtTakeUp_data(); }
+    void readOnlyTakeUpWritesNothing();
+    void readOnlyStateRefusesEveryWrite();
 };
 
 void tst_Recovery::journalMarks()
@@ -210,34 +250,8 @@ void tst_Recovery::replayAtTakeUp()
     Race race;
     QVERIFY2(race.make().isEmpty(), "fixture");
     QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok);
-    // The files as a crash left them, and the journal.
-    zpv::PigeonList aan{zpv::PigeonEntry{}};
-    for (const QString &spec : fileArrivals) {
-        const zpv::Detection d = reading(spec);
-        zpv::PigeonEntry e = race.state->PigeonList()[zpv::FindPigeon(
-            race.state->PigeonList(), QString::fromLatin1(d.ELCode))];
-        e.Arrived = true;
-        e.Hour = d.Hour;
-        e.Minute = d.Minute;
-        e.Second = d.Second;
-        aan.append(e);
-    }
-    zpv::StrayList vre{zpv::StrayEntry{}};
-    for (const QString &spec : fileStrays) {
-        const zpv::Detection d = reading(spec);
-        zpv::StrayEntry s;
-        s.ELCode = QString::fromLatin1(d.ELCode);
-        s.Hour = d.Hour;
-        s.Minute = d.Minute;
-        s.Second = d.Second;
-        vre.append(s);
-    }
-    QVERIFY(race.write("BASKET.AAN", zpv::encodePigeonList(aan)));
-    QVERIFY(race.write("BASKET.VRE", zpv::encodeStrayList(vre)));
-    QByteArray log;
-    for (const QString &line : journal)
-        log += journalLine(line) + '\n';
-    QVERIFY(race.write("BASKET.LOG", log));
+    const QByteArray log = leaveCrashedRelease(race, fileArrivals, fileStrays, journal);
+    QVERIFY(!log.isEmpty());
 
     // The monitor starts again and takes the release up.
     QVERIFY2(race.start().isEmpty(), "restart");
@@ -399,6 +413,103 @@ void tst_Recovery::missingReleaseFileIsWrittenAgain()
     journalAndProcess(*race.state, reading("A@09:00:00"));
     QVERIFY(race.state->saveReadings().ok);
     QCOMPARE(race.bytes("BASKET.LOS"), release);
+}
+
+void tst_Recovery::readOnlyTakeUpWritesNothing()
+{
+    QFETCH(QStringList, fileArrivals);
+    QFETCH(QStringList, fileStrays);
+    QFETCH(QStringList, journal);
+    QFETCH(QStringList, arrivals);
+    QFETCH(QStringList, strays);
+    QFETCH(bool, recovered);
+
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok);
+    const zpv::PigeonList basket = race.state->PigeonList();
+    QVERIFY(!leaveCrashedRelease(race, fileArrivals, fileStrays, journal).isEmpty());
+    // The monitor was on the training flight when it stopped.
+    QVERIFY(race.state->selectTraining(Made).ok);
+    const QMap<QString, QByteArray> files = race.folderFiles();
+    QCOMPARE(zpv::rememberedReleaseFile(), QString("training.LOS"));
+
+    // Started read-only, then the basket release taken up: the lists are
+    // those of a take-up that writes, and not a byte of the folder changed.
+    QVERIFY2(race.start(zpv::ReleaseAccess::ReadOnly).isEmpty(), "read-only start");
+    const zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    QVERIFY2(taken.ok, qPrintable(taken.error));
+    QCOMPARE(described(race.state->ArrivalList()), arrivals);
+    QCOMPARE(described(race.state->StrayList()), strays);
+    QCOMPARE(race.state->hasUnsavedReadings(), recovered);
+    if (recovered)
+        QVERIFY(taken.warnings.join('\n').contains("race journal"));
+    QCOMPARE(race.folderFiles(), files);
+    QCOMPARE(zpv::rememberedReleaseFile(), QString("training.LOS"));
+    // Nothing gets written later either.
+    QVERIFY(!race.state->saveLists().ok);
+    QCOMPARE(race.folderFiles(), files);
+}
+
+void tst_Recovery::readOnlyStateRefusesEveryWrite()
+{
+    Race race;
+    QVERIFY2(race.make().isEmpty(), "fixture");
+    QVERIFY(race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok);
+    journalAndProcess(*race.state, reading("A@09:00:00"));
+    journalAndProcess(*race.state, reading("X@09:00:01"));
+    QVERIFY(race.state->saveLists().ok);
+    // Journaled, never saved; then the stray file cut in its only record.
+    journalAndProcess(*race.state, reading("B@09:00:02"));
+    journalAndProcess(*race.state, reading("Y@09:00:03"));
+    QVERIFY(race.state->selectTraining(Made).ok);
+    QByteArray cut = race.bytes("BASKET.VRE");
+    cut.chop(10);
+    QVERIFY(race.write("BASKET.VRE", cut));
+    const QMap<QString, QByteArray> files = race.folderFiles();
+    const QSet<int> basketed = race.flagged("Inkorven");
+
+    QVERIFY2(race.start(zpv::ReleaseAccess::ReadOnly).isEmpty(), "read-only start");
+    QVERIFY(race.state->isReadOnly());
+    const zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    QVERIFY2(taken.ok, qPrintable(taken.error));
+    // Damage and recovery are said; the lists hold what the journal holds.
+    const QString said = taken.warnings.join('\n');
+    QVERIFY2(said.contains("BASKET.VRE is damaged") && said.contains("race journal"),
+             qPrintable(said));
+    QCOMPARE(described(race.state->ArrivalList()), (QStringList{"A@09:00:00", "B@09:00:02"}));
+    QCOMPARE(described(race.state->StrayList()), (QStringList{"X@09:00:01", "Y@09:00:03"}));
+    QCOMPARE(race.state->journalAhead().arrivals, 1);
+    QCOMPARE(race.state->journalAhead().strays, 2);
+
+    // Every operation that would write a file of the release is refused
+    // and changes nothing, in memory or on disk.
+    const zpv::ReleaseParameters parameters{"10/05/2026", "08:00", 1, "Noyon", 3.0f, 49.5f};
+    const QList<std::pair<const char *, std::function<bool()>>> writes{
+        {"saveLists", [&] { return race.state->saveLists().ok; }},
+        {"saveReadings", [&] { return race.state->saveReadings().ok; }},
+        {"resetTiming", [&] { return race.state->resetTiming().ok; }},
+        {"updateParameters", [&] { return race.state->updateParameters(parameters).ok; }},
+        {"LoadActivePigeons", [&] { return race.state->LoadActivePigeons(Made).ok; }},
+        {"basket", [&] { return race.state->basket(zpv::BasketOption::AllPigeons, 0, Made).ok; }},
+        {"eraseRace", [&] { return race.state->eraseRace().ok; }},
+        {"selectTraining", [&] { return race.state->selectTraining(Made).ok; }},
+        {"openJournal", [&] { return race.state->openJournal().ok; }},
+        {"journalFrame",
+         [&] { return race.state->journalFrame(fixture::frameOf(reading("E@09:00:04"))); }},
+    };
+    for (const auto &[name, write] : writes) {
+        QVERIFY2(!write(), name);
+        QCOMPARE(race.state->CurrentRelease().BasketFile, QString("BASKET.BIN"));
+        QCOMPARE(race.state->ArrivalList().size(), 3);
+        QCOMPARE(race.folderFiles(), files);
+    }
+    QVERIFY(race.state->saveLists().error.contains("read-only"));
+    QCOMPARE(race.flagged("Inkorven"), basketed);
+    // Taking up another release writes nothing either.
+    QVERIFY(race.state->takeUpTraining(Made).ok);
+    QCOMPARE(race.folderFiles(), files);
+    QCOMPARE(zpv::rememberedReleaseFile(), QString("training.LOS"));
 }
 
 QTEST_GUILESS_MAIN(tst_Recovery)

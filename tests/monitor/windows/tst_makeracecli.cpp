@@ -1,8 +1,9 @@
 // "monitor --make-race": the race of a release made by the program itself,
 // with no display: the key and count it prints, the rows it writes (from the
 // basket file's count and the arrival file's order), a second race refused
-// without --again, the faults that write nothing, and the release's files
-// and the remembered release left as they were.
+// without --again, the faults that write nothing, a release whose journal
+// holds arrivals beyond its files refused until the monitor took it up, and
+// the release's files and the remembered release left as they were.
 
 #include "currentrelease.h"
 #include "programrun.h"
@@ -37,6 +38,7 @@ private slots:
     void makesTheRaceOnceUnlessAgain();
     void refused_data();
     void refused();
+    void journalAheadIsMadeOnceTheMonitorTookItUp();
 
 private:
     fixture::ProgramRun run(const QStringList &arguments) const
@@ -109,6 +111,14 @@ void tst_MakeRaceCli::initTestCase()
         QVERIFY(
             QFile::copy(m_demo->file(name), m_bare.filePath(QStringLiteral("LOSSING/") + name)));
     m_bareFiles = fixture::fileSnapshot(m_bare.path());
+
+    // A copy of the race whose journal holds two more arrivals, a repeat and
+    // a stray that its files do not.
+    const QString ahead =
+        fixture::leaveJournalAhead(*m_state, "BASKET.LOS", "AHEAD", "23/05/2026",
+                                   {basket[1].ELCode.trimmed(), basket[9].ELCode.trimmed(),
+                                    basket[2].ELCode.trimmed(), "ZZZZ9999"});
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
 
     // The monitor remembers another release than the one made here.
     QVERIFY(m_state->takeUpReleaseFile(QStringLiteral("training.LOS")));
@@ -189,6 +199,9 @@ void tst_MakeRaceCli::refused_data()
 
     QTest::newRow("no arrival file") << QStringList{"--make-race", "race2.LOS"} << 1
                                      << "has no arrival file (RACE2.AAN), so no race was made";
+    QTest::newRow("journal ahead of the files")
+        << QStringList{"--make-race", "ahead.los"} << 1
+        << "holds 2 arrival(s) that its arrival file AHEAD.AAN does not hold yet";
     QTest::newRow("no such release")
         << QStringList{"--make-race", "NOPE.LOS"} << 1 << "There is no release file NOPE.LOS";
     QTest::newRow("release outside the release folder")
@@ -229,6 +242,22 @@ void tst_MakeRaceCli::refused()
     QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     QCOMPARE(races(), racesBefore);
     QCOMPARE(details(), detailsBefore);
+    verifyFilesAndSettingsUnchanged();
+}
+
+void tst_MakeRaceCli::journalAheadIsMadeOnceTheMonitorTookItUp()
+{
+    // Select Race in the monitor saves what the journal held; the command
+    // then makes the race the window would make.
+    QVERIFY(m_state->takeUpReleaseFile(QStringLiteral("AHEAD.LOS")));
+    QVERIFY(m_state->takeUpReleaseFile(QStringLiteral("training.LOS")));
+    m_files = fixture::fileSnapshot(m_demo->folder());
+    m_settings = bytes(settingsFile());
+
+    const fixture::ProgramRun r = run({"--make-race", "AHEAD.LOS"});
+    QVERIFY2(r.exitCode == 0, qPrintable(QString::number(r.exitCode) + ": " + r.err));
+    QVERIFY2(r.out.contains("(AHEAD.LOS) was made: 6 pigeons classified."), qPrintable(r.out));
+    QVERIFY2(!r.err.contains("monitor:"), qPrintable(r.err));
     verifyFilesAndSettingsUnchanged();
 }
 

@@ -1,6 +1,8 @@
 // "monitor --print": the lists and the race result printed by the program
 // itself, with no display, read back from the PDF; the exit codes and
-// messages of what can go wrong; and the release's files left untouched.
+// messages of what can go wrong; a release whose journal holds readings
+// beyond its files printed as the monitor shows it; and the release's files
+// left untouched.
 
 #include "printjobs.h"
 #include "programrun.h"
@@ -50,13 +52,20 @@ void tst_PrintCli::initTestCase()
     const RaceResult made = state->MakeRace(QStringLiteral("BASKET.AAN"));
     QVERIFY2(made.ok, qPrintable(made.error));
     m_raceId = made.raceId;
+    // A copy of that race whose journal holds two more arrivals, a repeat
+    // and a stray that its files do not.
+    const QString ahead =
+        fixture::leaveJournalAhead(*state, "BASKET.LOS", "AHEAD", "23/05/2026",
+                                   {basket[1].ELCode.trimmed(), basket[3].ELCode.trimmed(),
+                                    basket[2].ELCode.trimmed(), "ZZZZ9999"});
+    QVERIFY2(ahead.isEmpty(), qPrintable(ahead));
 }
 
 void tst_PrintCli::commandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("said");    // on standard error when it fails
+    QTest::addColumn<QString>("said");    // on standard error
     QTest::addColumn<QString>("heading"); // of page 1 when a PDF is written
     QTest::addColumn<int>("lines");       // body lines of page 1
 
@@ -69,6 +78,10 @@ void tst_PrintCli::commandLine_data()
                        "--pdf",   "out.pdf"}
         << 0 << ""
         << "BASKET - Missing Pigeons list" << -4;
+    QTest::newRow("clocking, journal ahead of the files")
+        << QStringList{"--print", "clocking", "--release", "AHEAD.LOS", "--pdf", "out.pdf"} << 0
+        << "2 arrival(s) and 1 stray band(s) that the files do not hold yet"
+        << "BASKET - Clockinglist" << 6;
     QTest::newRow("basketing") << QStringList{"--print=basketing", "--release=BASKET.LOS", "--pdf",
                                               "out.pdf"}
                                << 0 << ""
@@ -132,8 +145,10 @@ void tst_PrintCli::commandLine()
 
     const Run r = run(arguments);
     QVERIFY2(r.exitCode == exitCode, qPrintable(QString::number(r.exitCode) + ": " + r.err));
+    // A release whose files hold everything gives no warning.
+    QVERIFY2(said.isEmpty() ? !r.err.contains("monitor:") : r.err.contains(said),
+             qPrintable(r.err));
     if (exitCode != 0) {
-        QVERIFY2(r.err.contains(said), qPrintable(r.err));
         QVERIFY(!QFile::exists(pdfPath));
     } else {
         QVERIFY2(r.out.contains(QStringLiteral("was printed to ") + pdfPath), qPrintable(r.out));

@@ -1,9 +1,11 @@
 #pragma once
 
 // A demo club on a temporary root (made by zpvdb's own code), the race state
-// started on it the way the monitor starts, and a script that answers the
-// modal dialogs the windows open.
+// started on it the way the monitor starts, a release left with readings in
+// its journal beyond its files, and a script that answers the modal dialogs
+// the windows open.
 
+#include "../data/racefixture.h"
 #include "demo.h"
 #include "racedatabase.h"
 #include "racestate.h"
@@ -76,6 +78,42 @@ inline zpv::Detection readingAt(const QString &code, int second, int hundredths 
     d.Second = qint16(second);
     d.Hundredths = qint16(hundredths);
     return d;
+}
+
+// A release that a monitor left with readings journaled but not yet saved:
+// the release file `from` copied as <stem>.LOS (dated `date`) with its basket
+// and arrival files, taken up by `state`, and a reading of each of `bands`
+// (unit 1, antenna 1, at 09:40:00, 09:40:01, ...) journaled and processed
+// as the receive loop does, with no save. `state` then takes up training.LOS,
+// so <stem>.LOG holds those readings beyond the files. Empty on success.
+inline QString leaveJournalAhead(zpv::RaceState &state, const QString &from, const QString &stem,
+                                 const QString &date, const QStringList &bands)
+{
+    const QString folder = state.releaseFolder();
+    zpv::ReleaseReadResult read = zpv::ReadRelease(folder, from);
+    if (!read.status)
+        return read.status.error;
+    zpv::ReleaseInfo copy = read.release;
+    copy.Datum = date;
+    copy.BasketFile = stem + QStringLiteral(".BIN");
+    copy.ArrivalFile = stem + QStringLiteral(".AAN");
+    if (const zpv::FileResult written = zpv::WriteRelease(folder, copy); !written)
+        return written.error;
+    for (const auto &[source, target] : {std::pair{read.release.BasketFile, copy.BasketFile},
+                                         std::pair{read.release.ArrivalFile, copy.ArrivalFile}}) {
+        if (!QFile::copy(zpv::resolvePath(folder, source), folder + QLatin1Char('/') + target))
+            return QStringLiteral("%1 not copied").arg(source);
+    }
+    if (const zpv::OpResult taken = state.takeUpReleaseFile(stem + QStringLiteral(".LOS")); !taken)
+        return taken.error;
+    for (int i = 0; i < bands.size(); ++i) {
+        const zpv::Detection reading = detection(bands[i].toLatin1(), 1, 1, 9, 40, i);
+        if (!state.journalFrame(frameOf(reading)))
+            return state.journalError();
+        state.ProcessDetection(reading);
+    }
+    const zpv::OpResult away = state.takeUpReleaseFile(QStringLiteral("training.LOS"));
+    return away ? QString() : away.error;
 }
 
 // Answers the modal dialogs that open, in order. Each step names the dialog
