@@ -28,8 +28,8 @@ int runMakeRaceCommand(const MonitorOptions &options)
     const JournalAhead &ahead = state.journalAhead();
     const QString journal = QFileInfo(state.journalPath()).fileName();
     const QString takeUpFirst =
-        QStringLiteral("No race was made. Open the release in the monitor (Select Race), which "
-                       "saves it into the files, then run this command again.");
+        QStringLiteral("No race was made. Choose the release in the monitor (Select Race), which "
+                       "brings its files up to the journal, then run this command again.");
     if (ahead.arrivals > 0)
         return commandFailed(QStringLiteral("The race journal %1 of %2 holds %3 arrival(s) that "
                                             "its arrival file %4 does not hold yet, so a race "

@@ -34,10 +34,10 @@ int printReleaseListCommand(const MonitorOptions &options, const PrintTarget &ta
         printLine(stderr, QStringLiteral("monitor: warning: ") + warning);
     const JournalAhead &ahead = state.journalAhead();
     if (ahead.arrivals + ahead.strays + ahead.emptiedArrivals > 0)
-        printLine(stderr, QStringLiteral("monitor: warning: the list is printed as the monitor "
-                                         "shows it, from the race journal; the files of %1 are "
-                                         "behind it until the release is opened in the monitor "
-                                         "(Select Race).")
+        printLine(stderr, QStringLiteral("monitor: warning: the list includes what the race "
+                                         "journal holds beyond the files of %1, as the monitor "
+                                         "shows it; the files stay behind until the release is "
+                                         "chosen in the monitor (Select Race).")
                               .arg(taken.value->location().fileName));
 
     const ReleaseListKind kind = kindOf(options.print);
