@@ -442,6 +442,8 @@ void tst_Recovery::readOnlyTakeUpWritesNothing()
     QCOMPARE(described(race.state->ArrivalList()), arrivals);
     QCOMPARE(described(race.state->StrayList()), strays);
     QCOMPARE(race.state->hasUnsavedReadings(), recovered);
+    // What a race made from the files would miss.
+    QCOMPARE(race.state->journalAhead().arrivalsDiffer(), arrivals != fileArrivals);
     if (recovered)
         QVERIFY(taken.warnings.join('\n').contains("race journal"));
     QCOMPARE(race.folderFiles(), files);
