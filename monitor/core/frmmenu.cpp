@@ -215,9 +215,11 @@ void frmMenu::buildLayout()
     online->addWidget(m_lblOnline);
     online->addWidget(m_lblStatusOnline);
     online->addStretch(1);
-    // One line, there from the start: a long error is cut, whole in its tooltip.
+    // Two lines, there from the start: a long error is cut, whole in its tooltip.
     m_lblOnlineOutcome = new ElidedLabel(QString(), this);
     m_lblOnlineOutcome->setObjectName(QStringLiteral("lblOnlineOutcome"));
+    m_lblOnlineReason = new ElidedLabel(QString(), this);
+    m_lblOnlineReason->setObjectName(QStringLiteral("lblOnlineReason"));
 
     // The command buttons.
     auto *commands = new QVBoxLayout;
@@ -239,6 +241,7 @@ void frmMenu::buildLayout()
     left->addWidget(statusPanel);
     left->addLayout(online);
     left->addWidget(m_lblOnlineOutcome);
+    left->addWidget(m_lblOnlineReason);
     left->addSpacing(6);
     left->addLayout(commands);
     // With the commands, so the filter row stays narrow enough for the
@@ -471,10 +474,18 @@ QLabel *frmMenu::lblOnlineOutcome() const
     return m_lblOnlineOutcome;
 }
 
+QLabel *frmMenu::lblOnlineReason() const
+{
+    return m_lblOnlineReason;
+}
+
 void frmMenu::showOnlineOutcome()
 {
+    const quint32 colour = m_online->statusIsError() ? Red : DarkGreen;
     m_lblOnlineOutcome->setText(m_online->statusText());
-    setTextColor(m_lblOnlineOutcome, m_online->statusIsError() ? Red : DarkGreen);
+    setTextColor(m_lblOnlineOutcome, colour);
+    m_lblOnlineReason->setText(m_online->statusReason());
+    setTextColor(m_lblOnlineReason, colour);
 }
 
 void frmMenu::setPortFault(const QString &fault)

@@ -68,8 +68,10 @@ public:
     QLabel *lblHeader() const { return m_lblHeader; }
     QLabel *lblOnline() const { return m_lblOnline; }
     QLabel *lblStatusOnline() const { return m_lblStatusOnline; }
-    // Under it: the time of the last page published, or the error.
+    // Under it: the time of the last page published or of the last failed
+    // upload, and then the reason of the failure or where the pages go.
     QLabel *lblOnlineOutcome() const;
+    QLabel *lblOnlineReason() const;
     QLabel *Label1() const;
     QFrame *panProgress() const { return m_panProgress; }
     QLabel *lblComment() const { return m_lblComment; }
@@ -190,6 +192,7 @@ private:
     QLabel *m_lblOnline = nullptr;
     QLabel *m_lblStatusOnline = nullptr;
     ElidedLabel *m_lblOnlineOutcome = nullptr;
+    ElidedLabel *m_lblOnlineReason = nullptr;
     ElidedLabel *m_Label1 = nullptr;
     QFrame *m_panProgress = nullptr;
     QLabel *m_lblComment = nullptr;

@@ -35,6 +35,15 @@ frmOnline::frmOnline(DialogState &state, OnlinePublisher &online, QWidget *paren
     font.setBold(true);
     m_lblOnline->setFont(font);
 
+    m_lblLastUpload = new QLabel(this);
+    m_lblLastUpload->setObjectName(QStringLiteral("lblLastUpload"));
+    m_lblLastUpload->setWordWrap(true);
+    m_lblLastUpload->setTextFormat(Qt::PlainText);
+    m_lblLastUpload->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_lblLastUpload->setMaximumWidth(500);
+    connect(&m_online, &OnlinePublisher::statusChanged, this, &frmOnline::showLastUpload);
+    showLastUpload();
+
     m_cmdAan = makeCommandButton(this, QStringLiteral("cmdAan"), QStringLiteral("Monitor On [F1]"),
                                  160, 34);
     m_cmdUit = makeCommandButton(this, QStringLiteral("cmdUit"), QStringLiteral("Monitor Out [F5]"),
@@ -55,6 +64,7 @@ frmOnline::frmOnline(DialogState &state, OnlinePublisher &online, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addWidget(m_lblOnline);
+    layout->addWidget(m_lblLastUpload);
     layout->addSpacing(10);
     layout->addLayout(buttons);
 }
@@ -78,8 +88,15 @@ void frmOnline::monitorOn()
     m_settingsWarnings = m_online.switchOn();
     if (m_online.mode() == OnlinePublisher::Mode::Connecting) {
         setConnecting(true);
-        m_lblOnline->setText(m_online.statusText());
+        m_lblOnline->setText(QStringLiteral("Connecting ..."));
     }
+}
+
+void frmOnline::showLastUpload()
+{
+    const QString detail = m_online.statusDetail();
+    m_lblLastUpload->setText(detail);
+    m_lblLastUpload->setVisible(!detail.isEmpty());
 }
 
 void frmOnline::setConnecting(bool connecting)

@@ -26,6 +26,8 @@ public:
     cmdMM *cmdUit() const { return m_cmdUit; }
     cmdMM *cmdcancel() const { return m_cmdcancel; }
     QLabel *lblOnline() const { return m_lblOnline; }
+    // How publishing goes: the last page published or the last error, in full.
+    QLabel *lblLastUpload() const { return m_lblLastUpload; }
 
     void reject() override;
 
@@ -39,10 +41,12 @@ private:
     void monitorOut();
     void connectAnswered(bool ok, int code, const QString &message);
     void setConnecting(bool connecting);
+    void showLastUpload();
 
     DialogState &m_state;
     OnlinePublisher &m_online;
     QLabel *m_lblOnline = nullptr;
+    QLabel *m_lblLastUpload = nullptr;
     cmdMM *m_cmdAan = nullptr;
     cmdMM *m_cmdUit = nullptr;
     cmdMM *m_cmdcancel = nullptr;

@@ -37,8 +37,7 @@ OnlinePublisher::OnlinePublisher(RaceState &state, QObject *parent)
             [this](const QString &message, int retrySeconds) {
                 // The link logs each failed try itself.
                 if (m_mode == Mode::On)
-                    setError(
-                        QStringLiteral("%1 (next try in %2 s)").arg(message).arg(retrySeconds));
+                    setError(message, retrySeconds);
             });
     // Whatever replaces the lists of the current release or changes the
     // release (another release taken up, Reset Timing, basketing, new
@@ -159,10 +158,11 @@ void OnlinePublisher::publishNow()
     }
 }
 
-void OnlinePublisher::setError(const QString &message)
+void OnlinePublisher::setError(const QString &message, int retrySeconds)
 {
     m_lastError = message;
     m_lastErrorAt = QDateTime::currentDateTime();
+    m_retrySeconds = retrySeconds;
     emit statusChanged();
 }
 
@@ -172,14 +172,49 @@ QString OnlinePublisher::statusText() const
     case Mode::Off:
         return {};
     case Mode::Connecting:
-        return QStringLiteral("Connecting to %1 ...").arg(m_link.location());
+        return QStringLiteral("Connecting ...");
     case Mode::On:
         break;
     }
     if (!m_lastError.isEmpty())
-        return QStringLiteral("Upload failed at %1: %2").arg(clockOf(m_lastErrorAt), m_lastError);
+        return QStringLiteral("Upload failed at %1").arg(clockOf(m_lastErrorAt));
     if (m_lastPublished.isValid())
         return QStringLiteral("Last page published at %1").arg(clockOf(m_lastPublished));
+    return QStringLiteral("Connected");
+}
+
+QString OnlinePublisher::statusReason() const
+{
+    if (m_mode == Mode::Off)
+        return {};
+    if (m_mode == Mode::On && !m_lastError.isEmpty()) {
+        // The reason alone ("Sending X to Y failed: reason"): the step and
+        // the server are in statusDetail().
+        const QLatin1String failed(" failed: ");
+        const qsizetype at = m_lastError.indexOf(failed);
+        return at >= 0 ? m_lastError.mid(at + failed.size()) : m_lastError;
+    }
+    return m_link.location();
+}
+
+QString OnlinePublisher::statusDetail() const
+{
+    if (m_mode == Mode::Off)
+        return {};
+    if (m_mode == Mode::Connecting)
+        return QStringLiteral("Connecting to %1 ...").arg(m_link.location());
+    if (!m_lastError.isEmpty()) {
+        QString detail =
+            QStringLiteral("Upload failed at %1: %2").arg(clockOf(m_lastErrorAt), m_lastError);
+        if (m_retrySeconds >= 0)
+            detail += QStringLiteral("\nNext try in %1 s.").arg(m_retrySeconds);
+        if (m_lastPublished.isValid())
+            detail += QStringLiteral("\nLast page published at %1.").arg(clockOf(m_lastPublished));
+        return detail;
+    }
+    if (m_lastPublished.isValid())
+        return QStringLiteral("Last page published at %1 to %2")
+            .arg(clockOf(m_lastPublished), m_link.location());
     return QStringLiteral("Connected to %1").arg(m_link.location());
 }
 

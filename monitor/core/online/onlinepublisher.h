@@ -59,9 +59,14 @@ public:
     // of the last try when it failed (empty once a try succeeds again).
     QDateTime lastPublished() const { return m_lastPublished; }
     QString lastError() const { return m_lastError; }
-    // One line for the main window: the time of the last page or the
-    // error, empty while off.
+    // Two short lines for the main window, empty while off: when the last
+    // page went out or the last upload failed, and then the reason of the
+    // failure or else where the pages go.
     QString statusText() const;
+    QString statusReason() const;
+    // The same in full (the failed step, the server, the time), for the
+    // online window.
+    QString statusDetail() const;
     bool statusIsError() const { return m_mode == Mode::On && !m_lastError.isEmpty(); }
 
     // The link itself, for tests that need to see its signals.
@@ -83,7 +88,7 @@ signals:
 private:
     void connectAnswered(int code, const QString &message);
     void publishNow();
-    void setError(const QString &message);
+    void setError(const QString &message, int retrySeconds = -1);
 
     RaceState &m_state;
     publish::PublishLink m_link;
@@ -97,6 +102,7 @@ private:
     QDateTime m_lastPublished;
     QString m_lastError;
     QDateTime m_lastErrorAt;
+    int m_retrySeconds = -1; // when the link tries again; -1: it does not
     QString m_lastLoggedError;
 };
 

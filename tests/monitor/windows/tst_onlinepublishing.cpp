@@ -328,6 +328,7 @@ void tst_OnlinePublishing::publishesAfterEachBurst()
     // The status says when the last page went out; the grids stay put.
     QTRY_VERIFY(m_menu->lblOnlineOutcome()->text().startsWith("Last page published at "));
     QCOMPARE(m_menu->lblOnlineOutcome()->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
+    QCOMPARE(m_menu->lblOnlineReason()->text(), m_ftp->url() + "/" + RemoteFolder + "/");
     QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
     QCOMPARE(m_menu->grdAankomst()->geometry(), arrivalGrid);
     QCOMPARE(QDir(m_served->filePath(RemoteFolder)).entryList({"*.part"}, QDir::Files),
@@ -374,10 +375,26 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     QTRY_VERIFY_WITH_TIMEOUT(m_menu->online()->statusIsError(), 30000);
     QVERIFY2(m_menu->lblOnlineOutcome()->text().startsWith("Upload failed at "),
              qPrintable(m_menu->lblOnlineOutcome()->text()));
-    QVERIFY(m_menu->lblOnlineOutcome()->text().contains("next try in"));
+    // The reason itself, what libcurl says (the step and the server are in the online window).
+    const QString reason = m_menu->lblOnlineReason()->text();
+    QVERIFY2(!reason.isEmpty() && !reason.contains("Sending"), qPrintable(reason));
+    QCOMPARE(m_menu->lblOnlineReason()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(m_menu->lblOnlineOutcome()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
     QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
+    // The online window tells it in full.
+    QString detail;
+    ModalScript look;
+    look.expect("frmOnline", [&](QDialog *d) {
+        detail = static_cast<frmOnline *>(d)->lblLastUpload()->text();
+        fixture::typeKey(d, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QVERIFY(look.done());
+    QVERIFY2(detail.startsWith("Upload failed at ") && detail.contains(pageName()) &&
+                 detail.contains(m_ftp->url()) && detail.contains("Last page published at "),
+             qPrintable(detail));
+    QVERIFY(m_state->dialog.OnlineMode);
 
     // The server comes back on its address: the page catches up by itself.
     startServer(port);
@@ -520,12 +537,14 @@ void tst_OnlinePublishing::cancelWhileTheServerIsSilent()
     startMonitoring();
 
     QString connecting;
+    QString outcome;
     QElapsedTimer waited;
     ModalScript script;
     script.expect("frmOnline", [&](QDialog *d) {
         fixture::typeKey(d, Qt::Key_F1);
         QTimer::singleShot(500, d, [&, d] {
-            connecting = static_cast<frmOnline *>(d)->lblOnline()->text();
+            connecting = static_cast<frmOnline *>(d)->lblLastUpload()->text();
+            outcome = m_menu->lblOnlineOutcome()->text();
             waited.start();
             fixture::typeKey(d, Qt::Key_Escape);
         });
@@ -534,6 +553,7 @@ void tst_OnlinePublishing::cancelWhileTheServerIsSilent()
     QVERIFY(script.done());
     QVERIFY(waited.isValid() && waited.elapsed() < 1000);
     QVERIFY2(connecting.startsWith("Connecting to ftp://127.0.0.1:"), qPrintable(connecting));
+    QCOMPARE(outcome, QStringLiteral("Connecting ..."));
     QVERIFY(m_state->dialog.DialogCancelled);
     QVERIFY(!m_state->dialog.OnlineMode);
     QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
