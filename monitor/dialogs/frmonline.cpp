@@ -121,10 +121,13 @@ void frmOnline::connectAnswered(bool ok, int code, const QString &message)
     m_state.DialogCancelled = false;
     QStringList said;
     if (!ok) {
+        const QString file = publish::settingsFilePath();
+        const QString where = file.isEmpty() ? QStringLiteral("the settings of \"ZPV\"")
+                                             : QDir::toNativeSeparators(file);
         said << QStringLiteral("No connection err. :") + QString::number(code) << message
              << QStringLiteral("Online mode stays off. The server, folder, user and password "
                                "are read from the section \"Online\" of %1.")
-                    .arg(QDir::toNativeSeparators(publish::settingsFilePath()));
+                    .arg(where);
     }
     said += m_settingsWarnings;
     if (!said.isEmpty())

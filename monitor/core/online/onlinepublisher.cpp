@@ -77,6 +77,8 @@ void OnlinePublisher::abandonSwitchOn()
         awaited = false;
     m_mode = m_modeBeforeSwitch;
     qCInfo(lcOnline) << "Monitor On cancelled before the server answered";
+    // Saves made while waiting were not sent.
+    releaseSaved();
     emit statusChanged();
 }
 
