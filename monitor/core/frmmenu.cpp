@@ -13,6 +13,7 @@
 #include "gridcolumnfit.h"
 #include "gridmodels.h"
 #include "lossquestions.h"
+#include "onlinepublisher.h"
 #include "printcommand.h"
 #include "racelookup.h"
 #include "receiveloop.h"
@@ -48,6 +49,7 @@ namespace {
 constexpr quint32 Blue = 0xFF0000;
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 Green = 0x00FF00;
+constexpr quint32 DarkGreen = 0x008000;
 constexpr quint32 OrangeBrown = 0x0040C0;
 
 constexpr auto ExitQuestion = "Exit Vidirivavi Rezeva Divivov ?";
@@ -102,6 +104,7 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     m_strayModel = new StrayGridModel(state, this);
     m_loftModel = new LoftGridModel(state, this);
     m_loop = new ReceiveLoop(state, this);
+    m_online = new OnlinePublisher(state, this);
     m_printing = std::make_unique<PrintCommand>(state, this);
 
     buildLayout();
@@ -134,6 +137,10 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
         m_state.setArrivalsChanged(false);
         refreshGrids(false, false); // the loop saves the files itself
     });
+    // Online: each burst's save publishes the page (the link uploads off
+    // this thread); the line under the online label tells how it went.
+    connect(m_loop, &ReceiveLoop::listsSaved, m_online, &OnlinePublisher::releaseSaved);
+    connect(m_online, &OnlinePublisher::statusChanged, this, &frmMenu::showOnlineOutcome);
     connect(m_loop, &ReceiveLoop::saveFailed, this, [this](const QString &message) {
         showStatusError(QStringLiteral("Save failed: %1").arg(message));
     });
@@ -208,6 +215,11 @@ void frmMenu::buildLayout()
     online->addWidget(m_lblOnline);
     online->addWidget(m_lblStatusOnline);
     online->addStretch(1);
+    // Two lines, there from the start: a long error is cut, whole in its tooltip.
+    m_lblOnlineOutcome = new ElidedLabel(QString(), this);
+    m_lblOnlineOutcome->setObjectName(QStringLiteral("lblOnlineOutcome"));
+    m_lblOnlineReason = new ElidedLabel(QString(), this);
+    m_lblOnlineReason->setObjectName(QStringLiteral("lblOnlineReason"));
 
     // The command buttons.
     auto *commands = new QVBoxLayout;
@@ -228,6 +240,8 @@ void frmMenu::buildLayout()
     auto *left = new QVBoxLayout;
     left->addWidget(statusPanel);
     left->addLayout(online);
+    left->addWidget(m_lblOnlineOutcome);
+    left->addWidget(m_lblOnlineReason);
     left->addSpacing(6);
     left->addLayout(commands);
     // With the commands, so the filter row stays narrow enough for the
@@ -453,6 +467,25 @@ QLabel *frmMenu::lblStatus(int index) const
 QLabel *frmMenu::Label1() const
 {
     return m_Label1;
+}
+
+QLabel *frmMenu::lblOnlineOutcome() const
+{
+    return m_lblOnlineOutcome;
+}
+
+QLabel *frmMenu::lblOnlineReason() const
+{
+    return m_lblOnlineReason;
+}
+
+void frmMenu::showOnlineOutcome()
+{
+    const quint32 colour = m_online->statusIsError() ? Red : DarkGreen;
+    m_lblOnlineOutcome->setText(m_online->statusText());
+    setTextColor(m_lblOnlineOutcome, colour);
+    m_lblOnlineReason->setText(m_online->statusReason());
+    setTextColor(m_lblOnlineReason, colour);
 }
 
 void frmMenu::setPortFault(const QString &fault)
@@ -943,7 +976,7 @@ void frmMenu::cmdOfficialFlights()
 
 void frmMenu::cmdUpdateInternet()
 {
-    frmOnline dialog(m_state.dialog, this);
+    frmOnline dialog(m_state.dialog, *m_online, this);
     dialog.exec();
     activation();
 }

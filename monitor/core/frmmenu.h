@@ -20,6 +20,7 @@ class ElidedLabel;
 class GridColumnFit;
 class GridModel;
 class LoftGridModel;
+class OnlinePublisher;
 class PigeonGridModel;
 class PrintCommand;
 class ReceiveLoop;
@@ -67,6 +68,10 @@ public:
     QLabel *lblHeader() const { return m_lblHeader; }
     QLabel *lblOnline() const { return m_lblOnline; }
     QLabel *lblStatusOnline() const { return m_lblStatusOnline; }
+    // Under it: the time of the last page published or of the last failed
+    // upload, and then the reason of the failure or where the pages go.
+    QLabel *lblOnlineOutcome() const;
+    QLabel *lblOnlineReason() const;
     QLabel *Label1() const;
     QFrame *panProgress() const { return m_panProgress; }
     QLabel *lblComment() const { return m_lblComment; }
@@ -81,6 +86,7 @@ public:
     StrayGridModel *strayModel() const { return m_strayModel; }
     LoftGridModel *loftModel() const { return m_loftModel; }
     ReceiveLoop *receiveLoop() const { return m_loop; }
+    OnlinePublisher *online() const { return m_online; }
     PrintCommand *printing() const { return m_printing.get(); }
 
     // --- State ---
@@ -143,6 +149,7 @@ private:
     void setGridFont(int pointSize);
     void setButtons(std::initializer_list<int> enabled);
     void activation();
+    void showOnlineOutcome();
     void scheduleIdle();
     void afterLoad();
     void refreshGrids(bool reload, bool save);
@@ -171,6 +178,7 @@ private:
 
     RaceState &m_state;
     ReceiveLoop *m_loop = nullptr;
+    OnlinePublisher *m_online = nullptr;
     std::unique_ptr<PrintCommand> m_printing;
     std::array<cmdMM *, CommandCount> m_cmdKeuze{};
     cmdMM *m_cmdAlle = nullptr;
@@ -183,6 +191,8 @@ private:
     QLabel *m_lblHeader = nullptr;
     QLabel *m_lblOnline = nullptr;
     QLabel *m_lblStatusOnline = nullptr;
+    ElidedLabel *m_lblOnlineOutcome = nullptr;
+    ElidedLabel *m_lblOnlineReason = nullptr;
     ElidedLabel *m_Label1 = nullptr;
     QFrame *m_panProgress = nullptr;
     QLabel *m_lblComment = nullptr;

@@ -1,25 +1,35 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class cmdMM;
+class QLabel;
 
 namespace zpv {
 
 struct DialogState;
+class OnlinePublisher;
 
-// Switches the monitor's online mode: "Monitor On [F1]", "Monitor Out [F5]",
-// "Cancel [ESC]".
+// Switches the monitor's online mode: "Monitor On [F1]" logs in to the
+// publishing server and, once it answered, switches publishing on (a failed
+// login says why, and online mode stays off); "Monitor Out [F5]" logs out;
+// "Cancel [ESC]" leaves things as they are, also while a login is under way.
 class frmOnline : public QDialog
 {
     Q_OBJECT
 public:
-    void reject() override;
-    explicit frmOnline(DialogState &state, QWidget *parent = nullptr);
+    frmOnline(DialogState &state, OnlinePublisher &online, QWidget *parent = nullptr);
+    ~frmOnline() override;
 
     cmdMM *cmdAan() const { return m_cmdAan; }
     cmdMM *cmdUit() const { return m_cmdUit; }
     cmdMM *cmdcancel() const { return m_cmdcancel; }
+    QLabel *lblOnline() const { return m_lblOnline; }
+    // How publishing goes: the last page published or the last error, in full.
+    QLabel *lblLastUpload() const { return m_lblLastUpload; }
+
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,12 +37,21 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event);
-    void switchOnline(bool on);
+    void monitorOn();
+    void monitorOut();
+    void connectAnswered(bool ok, int code, const QString &message);
+    void setConnecting(bool connecting);
+    void showLastUpload();
 
     DialogState &m_state;
+    OnlinePublisher &m_online;
+    QLabel *m_lblOnline = nullptr;
+    QLabel *m_lblLastUpload = nullptr;
     cmdMM *m_cmdAan = nullptr;
     cmdMM *m_cmdUit = nullptr;
     cmdMM *m_cmdcancel = nullptr;
+    bool m_connecting = false;
+    QStringList m_settingsWarnings;
 };
 
 } // namespace zpv

@@ -9,6 +9,7 @@
 #include "frmonline.h"
 #include "frmparameters.h"
 #include "frmportsettings.h"
+#include "onlinepublisher.h"
 #include "pseudoterminal.h"
 #include "settingsstore.h"
 #include "windowfixture.h"
@@ -179,10 +180,13 @@ void tst_Dialogs::onlineKeys_data()
     QTest::addColumn<bool>("onlineBefore");
     QTest::addColumn<bool>("onlineAfter");
     QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("message"); // the message shown; empty: none
 
-    QTest::newRow("F1 switches on") << int(Qt::Key_F1) << false << true << false;
-    QTest::newRow("F5 switches off") << int(Qt::Key_F5) << true << false << false;
-    QTest::newRow("ESC cancels, mode kept") << int(Qt::Key_Escape) << true << true << true;
+    // The login itself, against a server, is tested with the main window.
+    QTest::newRow("F1 without a server: refused, stays off")
+        << int(Qt::Key_F1) << false << false << false << "No connection err. :3";
+    QTest::newRow("F5 switches off") << int(Qt::Key_F5) << true << false << false << "";
+    QTest::newRow("ESC cancels, mode kept") << int(Qt::Key_Escape) << true << true << true << "";
 }
 
 void tst_Dialogs::onlineKeys()
@@ -191,20 +195,39 @@ void tst_Dialogs::onlineKeys()
     QFETCH(bool, onlineBefore);
     QFETCH(bool, onlineAfter);
     QFETCH(bool, cancelled);
+    QFETCH(QString, message);
 
-    DialogState state;
+    fixture::DemoRoot demo;
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    auto race = demo.startState();
+    QVERIFY(race);
+    QVERIFY(writeSetting("Online", "Server", QString()));
+    OnlinePublisher online(*race);
+    DialogState &state = race->dialog;
     state.OnlineMode = onlineBefore;
     state.DialogCancelled = !cancelled;
-    frmOnline dialog(state);
+    frmOnline dialog(state, online);
     QCOMPARE(dialog.cmdAan()->Caption(), QStringLiteral("Monitor On [F1]"));
     QCOMPARE(dialog.cmdUit()->Caption(), QStringLiteral("Monitor Out [F5]"));
     QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
     ModalScript script;
     script.expect("frmOnline", [&](QDialog *d) { fixture::typeKey(d, Qt::Key(key)); });
+    QString shown;
+    if (!message.isEmpty())
+        script.expect("frmMessage", [&](QDialog *d) {
+            shown = d->findChild<QLabel *>("lblMessage")->text();
+            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+        });
     dialog.exec();
-    QVERIFY(script.done());
+    QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
+    QCOMPARE(script.unexpected(), QStringList());
+    if (message.isEmpty())
+        QCOMPARE(shown, QString());
+    else
+        QVERIFY2(shown.startsWith(message), qPrintable(shown));
     QCOMPARE(state.OnlineMode, onlineAfter);
     QCOMPARE(state.DialogCancelled, cancelled);
+    QVERIFY(!online.isOn());
 }
 
 void tst_Dialogs::chooserTrainingButton_data()
@@ -752,7 +775,8 @@ void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
         state->dialog.DialogCancelled = false;
         ModalScript script;
         script.expect("frmOnline", leave);
-        frmOnline(state->dialog).exec();
+        OnlinePublisher online(*state);
+        frmOnline(state->dialog, online).exec();
         QVERIFY(script.done());
         QCOMPARE(state->dialog.DialogCancelled, true);
     }

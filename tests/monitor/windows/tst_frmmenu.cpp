@@ -483,18 +483,18 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     m_menu->RefreshGrids(false);
     QVERIFY(m_menu->lblStatus(5)->text().startsWith("Port failed: "));
 
-    // Update Internet is open while monitoring: the online label follows,
-    // and the longer text does not push the grids aside.
-    const QRect pigeonGrid = m_menu->grdDuiven()->geometry();
+    // Update Internet is open while monitoring. With no publishing server
+    // set, Monitor On says so and online mode stays off (publishing to a
+    // server: tst_OnlinePublishing).
+    QVERIFY(writeSetting("Online", "Server", QString()));
     ModalScript online;
     online.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F1); });
+    online.expect("frmMessage", pressOk);
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
     QVERIFY(online.done());
-    QVERIFY(m_state->dialog.OnlineMode);
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
-    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
-    QCoreApplication::processEvents();
-    QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
+    QVERIFY(!m_state->dialog.OnlineMode);
+    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
+    QVERIFY(m_menu->Monitoring());
     ModalScript offline;
     offline.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
     QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);

@@ -1,7 +1,7 @@
 // Pictures of the main window (a basket loaded, a few arrivals and a stray)
 // on an older laptop's 1024x768 screen and on 1366x768, with a long port
-// error, and of every dialog, written as PNG to $ZPV_SCREENSHOT_DIR for
-// review.
+// error, online with an upload that failed, and of every dialog, written as
+// PNG to $ZPV_SCREENSHOT_DIR for review.
 
 #include "frmextended.h"
 #include "frminkorven.h"
@@ -12,8 +12,11 @@
 #include "frmonline.h"
 #include "frmparameters.h"
 #include "frmportsettings.h"
+#include "ftpserverfixture.h"
 #include "gridmodels.h"
 #include "mdiback.h"
+#include "onlinepublisher.h"
+#include "publishsettings.h"
 #include "receiveloop.h"
 #include "windowfixture.h"
 
@@ -23,6 +26,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace zpv;
 
@@ -91,15 +96,18 @@ void tst_Screenshots::mainWindow_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<bool>("portLost");
-    QTest::newRow("1366x768") << QSize(1366, 768) << false;
-    QTest::newRow("1024x768") << QSize(1024, 768) << false;
-    QTest::newRow("1024x768 port lost") << QSize(1024, 768) << true;
+    QTest::addColumn<bool>("uploadFailed");
+    QTest::newRow("1366x768") << QSize(1366, 768) << false << false;
+    QTest::newRow("1024x768") << QSize(1024, 768) << false << false;
+    QTest::newRow("1024x768 port lost") << QSize(1024, 768) << true << false;
+    QTest::newRow("1024x768 online, upload failed") << QSize(1024, 768) << false << true;
 }
 
 void tst_Screenshots::mainWindow()
 {
     QFETCH(QSize, screen);
     QFETCH(bool, portLost);
+    QFETCH(bool, uploadFailed);
     fixture::DemoRoot demo(120);
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
@@ -119,11 +127,33 @@ void tst_Screenshots::mainWindow()
     state->ProcessDetection(reading("ZZ000042", 1, 3, 10, 45, 1));
 
     mdiBack frame(*state);
+    QString name = QStringLiteral("monitor-main-%1x%2").arg(screen.width()).arg(screen.height());
+    QTemporaryDir served;
+    fixture::FtpServer ftp(served.path(), served.filePath("cert.crt"));
+    if (uploadFailed) {
+        // Online, then the club's server goes away and the next page fails.
+        const QString started = ftp.start();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        publish::PublishSettings settings;
+        settings.server = ftp.url();
+        QVERIFY(publish::writePublishSettings(settings));
+        OnlinePublisher *online = frame.menu()->online();
+        QSignalSpy published(&online->link(), &publish::PublishLink::published);
+        online->switchOn();
+        QTRY_VERIFY_WITH_TIMEOUT(online->isOn(), 10000);
+        state->dialog.OnlineMode = true;
+        QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
+        ftp.stop();
+        state->ProcessDetection(reading(pigeons[30].ELCode, 1, 1, 10, 46, 9));
+        QVERIFY(state->saveLists());
+        online->releaseSaved();
+        QTRY_VERIFY_WITH_TIMEOUT(online->statusIsError(), 10000);
+        name += "-upload-failed";
+    }
     frame.setGeometry(QRect(QPoint(0, 0), screen));
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     frame.menu()->RefreshGrids(false);
-    QString name = QStringLiteral("monitor-main-%1x%2").arg(screen.width()).arg(screen.height());
     if (portLost) {
         // A pulled USB adapter: the long reason is cut in its label.
         emit frame.menu()->receiveLoop()->portFailed(
@@ -158,7 +188,8 @@ void tst_Screenshots::dialogs()
     extended.show();
     QVERIFY(save(&extended, "dialog-frmExtended"));
 
-    frmOnline online(state->dialog);
+    OnlinePublisher publisher(*state);
+    frmOnline online(state->dialog, publisher);
     online.show();
     QVERIFY(save(&online, "dialog-frmOnline"));
 
