@@ -4,7 +4,7 @@ set -euo pipefail
 
 ZPV_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev
   libqt6sql6-sqlite xvfb xauth poppler-utils libbenchmark-dev fonts-dejavu-core
-  fonts-liberation2)
+  fonts-liberation2 clang libclang-rt-14-dev)
 
 zpv_install_missing() {
   local missing=()
