@@ -35,10 +35,13 @@ struct ReleaseFolder
         FUZZ_CHECK(QDir().mkpath(path));
     }
 
+    // A new file each time: a file truncated and written again is flushed to
+    // the disk on close (ext4), which would slow the run a hundredfold.
     void put(const QString &name, const QByteArray &bytes) const
     {
         QFile file(QDir(path).filePath(name));
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        FUZZ_CHECK(!file.exists() || file.remove());
+        FUZZ_CHECK(file.open(QIODevice::NewOnly));
         FUZZ_CHECK(file.write(bytes) == bytes.size());
     }
 };
