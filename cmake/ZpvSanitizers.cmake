@@ -7,9 +7,13 @@ option(ZPV_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 
 set(ZPV_FUZZ_AVAILABLE OFF)
 if(ZPV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+  # Clang leaves a float divided by zero out of "undefined" (IEEE makes it
+  # infinity); here it is always a fault (a speed or a coefficient of
+  # infinity), so it is checked too.
+  set(zpv_sanitizers address,undefined,float-divide-by-zero)
+  add_compile_options(-fsanitize=${zpv_sanitizers} -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${zpv_sanitizers})
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   # Timings under the sanitizers mean nothing: no benchmarks in this build.
   list(REMOVE_ITEM ZPV_PARTS bench)
