@@ -69,6 +69,12 @@ zpv_fuzz() {
   seconds=${ZPV_FUZZ_SECONDS:-60}
   jobs=${ZPV_FUZZ_JOBS:-$(nproc)}
   local names=(framefinder releasefile basketfile arrivalfile strayfile)
+  for name in "${names[@]}"; do
+    if [ ! -x "$top/build-asan/bin/fuzz_$name" ]; then
+      echo "fuzz_$name was not built: the sanitizer build needs clang with libFuzzer (libclang-rt-14-dev)" >&2
+      return 1
+    fi
+  done
   local status="$top/build-asan/fuzz/status"
   rm -rf "$status" "$top/build-asan/fuzz/tmp"
   mkdir -p "$status"
