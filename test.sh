@@ -1,10 +1,35 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test. Exits non-zero on any failure.
+# Installs what is missing, builds and runs every test; then builds again
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), runs
+# every test there, and runs each fuzz target for a bounded time. Exits
+# non-zero on any failure or finding.
+#
+# ZPV_TEST_QUICK=1 skips the sanitizer and fuzz stages (for quick local
+# runs); arguments are passed to ctest (./test.sh -R releasefiles).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
+source scripts/hardening.sh
 zpv_install_missing
+
+stage() {
+  echo "== $1 ($((SECONDS / 60)) min $((SECONDS % 60)) s)"
+}
+
+stage "build"
 zpv_build
 export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+stage "tests"
+ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+
+if [ "${ZPV_TEST_QUICK:-0}" = 1 ]; then
+  stage "done (ZPV_TEST_QUICK=1: no sanitizer build, no fuzzing)"
+  exit 0
+fi
+stage "sanitizer build (build-asan)"
+zpv_sanitizer_build
+stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+zpv_sanitizer_tests "$@"
+stage "fuzzing"
+zpv_fuzz
+stage "done"

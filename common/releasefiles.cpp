@@ -336,6 +336,24 @@ QByteArray encodeRelease(const ReleaseInfo &release)
     return out;
 }
 
+ValueResult<ReleaseInfo> decodeRelease(QByteArrayView bytes)
+{
+    FieldReader r(bytes);
+    ReleaseInfo release;
+    release.Datum = r.counted();
+    release.IDLocation = r.i32();
+    release.PlaceName = r.counted();
+    release.LosTijd = r.counted();
+    release.X = r.f32();
+    release.Y = r.f32();
+    release.SpareText = r.counted();
+    release.BasketFile = r.counted();
+    release.ArrivalFile = r.counted();
+    if (!r.ok())
+        return ValueResult<ReleaseInfo>::failure(QStringLiteral("it ends before the release does"));
+    return release;
+}
+
 ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileName)
 {
     ReleaseReadResult result;
@@ -354,24 +372,15 @@ ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileN
         result.status = read;
         return result;
     }
-    FieldReader r(bytes);
-    ReleaseInfo release;
-    release.Datum = r.counted();
-    release.IDLocation = r.i32();
-    release.PlaceName = r.counted();
-    release.LosTijd = r.counted();
-    release.X = r.f32();
-    release.Y = r.f32();
-    release.SpareText = r.counted();
-    release.BasketFile = r.counted();
-    release.ArrivalFile = r.counted();
-    if (!r.ok()) {
+    const ValueResult<ReleaseInfo> decoded = decodeRelease(bytes);
+    if (!decoded) {
         result.status = FileResult::failure(
-            QStringLiteral("The release file %1 is damaged: it ends before the release does")
-                .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName))));
+            QStringLiteral("The release file %1 is damaged: %2")
+                .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName)),
+                     decoded.error));
         return result;
     }
-    result.release = release;
+    result.release = decoded.value;
     return result;
 }
 

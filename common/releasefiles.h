@@ -1,6 +1,7 @@
 #pragma once
 
 #include "racetypes.h"
+#include "result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -78,6 +79,10 @@ FileResult saveFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Byte encodings of the files (used by the savers and by tests/tools).
 QByteArray encodeRelease(const ReleaseInfo &release);
+// The release held by the bytes of a release file (ReadRelease reads the
+// file through it); fails when the bytes end before the release does. Bytes
+// after the release are ignored.
+ValueResult<ReleaseInfo> decodeRelease(QByteArrayView bytes);
 QByteArray encodePigeonList(const PigeonList &list); // count + elements 1..n
 QByteArray encodeStrayList(const StrayList &list);   // count + elements 1..n
 ListReadResult<PigeonList> decodePigeonList(const QByteArray &bytes);

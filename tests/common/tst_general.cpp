@@ -200,7 +200,7 @@ void tst_General::nz_data()
     QTest::addColumn<QString>("defaultValue");
     QTest::addColumn<QString>("expected");
 
-    const QVariant nullText(QMetaType(QMetaType::QString));
+    const QVariant nullText{QMetaType(QMetaType::QString)};
     QTest::newRow("null, empty default") << nullText << ""
                                          << "";
     QTest::newRow("null, default") << nullText << "n/a"
