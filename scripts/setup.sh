@@ -5,7 +5,7 @@ set -euo pipefail
 ZPV_PACKAGES=(build-essential cmake ninja-build qt6-base-dev qt6-serialport-dev
   libqt6sql6-sqlite xvfb xauth poppler-utils libbenchmark-dev fonts-dejavu-core
   fonts-liberation2 libcurl4-openssl-dev python3-pyftpdlib python3-openssl
-  clang libclang-rt-14-dev)
+  xdotool clang libclang-rt-14-dev)
 # Wanted but not required: the page screenshots use a headless browser and
 # are skipped, with a message, where it cannot be installed.
 ZPV_OPTIONAL_PACKAGES=(chromium)

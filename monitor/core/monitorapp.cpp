@@ -1,6 +1,7 @@
 #include "monitorapp.h"
 
 #include "currentrelease.h"
+#include "diagnosticlog.h"
 #include "frmmenu.h"
 #include "frmmessage.h"
 #include "makeracecli.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace zpv {
@@ -116,6 +118,11 @@ bool MonitorApp::start(const MonitorOptions &options)
 
 int runMonitor(int argc, char **argv)
 {
+#ifdef SIGXFSZ
+    // A file-size limit (ulimit -f) must fail the save, which is reported
+    // and tried again, not end the program in the middle of a race.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     // The command line is read before any window system is asked for, so
     // help, a bad option and printing need no display.
     MonitorOptions options;
@@ -148,6 +155,11 @@ int runMonitor(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("monitor"));
+    // What the status panel shows for a moment (a failed save, a lost
+    // port) stays in the day's log of the data root.
+    // (Only in a root that is there: a wrong --root makes no folders.)
+    if (QFileInfo(options.root).isDir())
+        DiagnosticLog::install(options.root, QStringLiteral("monitor"));
     MonitorApp monitor;
     if (!monitor.start(options))
         return 1;

@@ -25,7 +25,8 @@ public:
     {
         bool tls = false;
         bool noRenameOver = false;
-        int port = 0; // 0: a free port
+        int port = 0;     // 0: a free port
+        int throttle = 0; // uploads taken at this many bytes a second (0: at once)
     };
 
     // Serves `root`; a certificate for TLS goes to `certificate`.
@@ -58,6 +59,8 @@ public:
             arguments << QStringLiteral("--tls") << QStringLiteral("--cert") << m_certificate;
         if (options.noRenameOver)
             arguments << QStringLiteral("--no-rename-over");
+        if (options.throttle > 0)
+            arguments << QStringLiteral("--throttle") << QString::number(options.throttle);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(python(), arguments);
         if (!m_process.waitForStarted(10000))

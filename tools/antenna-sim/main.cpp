@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -187,16 +188,27 @@ int main(int argc, char *argv[])
         QStringLiteral("Seconds between the reader opening the line and the first frame, "
                        "while the reader sets the line up (0.5)."),
         QStringLiteral("SECONDS"), QStringLiteral("0.5"));
+    const QCommandLineOption lineNoiseOption(
+        QStringLiteral("line-noise"),
+        QStringLiteral("Race: BYTES random bytes of line noise (any value) between the frames, "
+                       "in short runs over the span (0)."),
+        QStringLiteral("BYTES"), QStringLiteral("0"));
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("Write what is sent to FILE as it goes out: per write a line \"# sent "
+                       "<ms since the epoch>\" and a line of the bytes in hexadecimal (--frames "
+                       "plays it again)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption holdOption(
         QStringLiteral("hold"),
         QStringLiteral("Keep the pseudo-terminal open SECONDS after the last frame (-1: until "
                        "the reader closes it). Default 1."),
         QStringLiteral("SECONDS"), QStringLiteral("1"));
-    parser.addOptions({rootOption,     basketOption,  arrivalsOption, spanOption,  burstOption,
-                       againOption,    unknownOption, startOption,    seedOption,  framesOption,
-                       intervalOption, noiseOption,   fastOption,     speedOption, baudOption,
-                       portOption,     lineOption,    linkOption,     waitOption,  delayOption,
-                       holdOption});
+    parser.addOptions({rootOption,     basketOption,    arrivalsOption, spanOption,  burstOption,
+                       againOption,    unknownOption,   startOption,    seedOption,  framesOption,
+                       intervalOption, noiseOption,     fastOption,     speedOption, baudOption,
+                       portOption,     lineOption,      linkOption,     waitOption,  delayOption,
+                       holdOption,     lineNoiseOption, recordOption});
     parser.process(app);
 
     const auto number = [&](const QCommandLineOption &option, double *value) {
@@ -205,13 +217,14 @@ int main(int argc, char *argv[])
         return ok;
     };
     double arrivals = 0, span = 0, burstSize = 0, again = 0, unknown = 0, seed = 0;
-    double interval = 0, speed = 1, baud = 0, wait = -1, delay = 0, hold = 0;
+    double interval = 0, speed = 1, baud = 0, wait = -1, delay = 0, hold = 0, lineNoise = 0;
     if (!number(arrivalsOption, &arrivals) || !number(spanOption, &span) ||
         !number(burstOption, &burstSize) || !number(againOption, &again) ||
         !number(unknownOption, &unknown) || !number(seedOption, &seed) ||
         !number(intervalOption, &interval) || !number(speedOption, &speed) || speed <= 0 ||
         !number(baudOption, &baud) || baud < 0 || !number(waitOption, &wait) ||
-        !number(delayOption, &delay) || !number(holdOption, &hold))
+        !number(delayOption, &delay) || !number(holdOption, &hold) ||
+        !number(lineNoiseOption, &lineNoise) || lineNoise < 0)
         return fail(1, QStringLiteral("a numeric option holds something else (see --help)"));
 
     const QString root =
@@ -240,6 +253,7 @@ int main(int argc, char *argv[])
         options.unknownBands = int(unknown);
         options.start = start;
         options.seed = quint32(seed);
+        options.lineNoiseBytes = int(lineNoise);
         plan = planRace(*codes, antennas, options);
         return true;
     };
@@ -270,6 +284,23 @@ int main(int argc, char *argv[])
             planRaceLater = true;
         }
     }
+
+    // What was sent, flushed after each write, so a test can tell what went
+    // out while its reader was away.
+    std::unique_ptr<QFile> record;
+    if (parser.isSet(recordOption)) {
+        record = std::make_unique<QFile>(parser.value(recordOption));
+        if (!record->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(1, QStringLiteral("cannot write %1: %2")
+                               .arg(record->fileName(), record->errorString()));
+    }
+    const auto recordSent = [&record](const QByteArray &bytes) {
+        if (!record)
+            return;
+        record->write("# sent " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "\n" +
+                      bytes.toHex() + "\n");
+        record->flush();
+    };
 
     // Where to send it.
     std::unique_ptr<Sink> sink;
@@ -312,10 +343,13 @@ int main(int argc, char *argv[])
                 std::this_thread::sleep_until(byteClock);
                 if (!sink->write(chunk))
                     return fail(3, sink->errorString());
+                recordSent(chunk);
                 byteClock += seconds(chunk.size() * 10.0 / baud);
             }
         } else if (!sink->write(step.bytes)) {
             return fail(3, sink->errorString());
+        } else {
+            recordSent(step.bytes);
         }
     }
     const double took = std::chrono::duration<double>(Clock::now() - began).count();

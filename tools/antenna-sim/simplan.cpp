@@ -113,6 +113,10 @@ Plan planRace(const QList<QByteArray> &codes, const QList<Antenna> &antennas,
     for (int g = 0; g < groupSizes.size(); ++g)
         moments << (g == 0 ? 0.0 : random.bounded(std::max(0.001, options.span)));
     std::sort(moments.begin(), moments.end());
+    // A group starts after the last pigeon of the one before has passed:
+    // the unit sends its readings in the order of its clock.
+    for (int g = 1; g < groupSizes.size(); ++g)
+        moments[g] = std::max(moments[g], moments[g - 1] + 0.03 * groupSizes[g - 1]);
 
     struct Read
     {
@@ -161,6 +165,23 @@ Plan planRace(const QList<QByteArray> &codes, const QList<Antenna> &antennas,
     }
     plan.unknownBands = std::max(0, options.unknownBands);
     plan.framesCounted = plan.arrivals + plan.secondReadings + plan.unknownBands;
+
+    // Noise in runs of 1 to 64 bytes, each its own step, so the frames stay
+    // whole. A run may hold a 255 and look like the start of a frame (the
+    // next frame's 255 cuts it short) or, rarely, like a whole frame.
+    if (options.lineNoiseBytes > 0) {
+        for (int left = options.lineNoiseBytes; left > 0;) {
+            const int size = std::min(left, 1 + int(random.bounded(64u)));
+            QByteArray noise(size, Qt::Uninitialized);
+            for (char &c : noise)
+                c = char(random.bounded(256u));
+            plan.steps << Step{random.bounded(std::max(0.001, options.span)), noise};
+            left -= size;
+        }
+        sortSteps(plan);
+        countFrames(plan);
+        return plan;
+    }
     sortSteps(plan);
     return plan;
 }

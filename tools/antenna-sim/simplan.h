@@ -55,11 +55,15 @@ struct RaceOptions
     int unknownBands = 2;
     QTime start; // the unit's time of the first arrival
     quint32 seed = 2026;
+    // Random bytes (any value, 255 too) between the bursts, in short runs
+    // spread over the span, as a noisy line brings them.
+    int lineNoiseBytes = 0;
 };
 
 // A race: `arrivals` bands of `codes` (chosen at random) arrive over the
 // span in groups sent back to back; some are read again a second later by
-// another antenna; some unknown bands come in between.
+// another antenna; some unknown bands come in between; line noise, when
+// asked for, between them (never inside a frame).
 Plan planRace(const QList<QByteArray> &codes, const QList<Antenna> &antennas,
               const RaceOptions &options);
 

@@ -6,9 +6,12 @@
 #include "teststop.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTime>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcCapture, "zpv.capture")
 
 namespace zpv {
 
@@ -69,8 +72,10 @@ bool ReceiveLoop::start()
         return false;
     }
 
-    if (const OpResult journal = m_state.openJournal(); !journal)
+    if (const OpResult journal = m_state.openJournal(); !journal) {
+        qCWarning(lcCapture).noquote() << "Journal:" << journal.error;
         emit journalFailed(journal.error);
+    }
 
     m_running = true;
     reportBytesWaiting(0);
@@ -202,8 +207,10 @@ void ReceiveLoop::acceptFrame(const RawFrame &frame)
     // Journaled before anything else happens to it, noise included.
     if (!m_state.journalFrame(frame) && !m_journalFault) {
         m_journalFault = true;
-        emit journalFailed(QStringLiteral("Cannot write the race journal %1: %2")
-                               .arg(m_state.journalPath(), m_state.journalError()));
+        const QString message = QStringLiteral("Cannot write the race journal %1: %2")
+                                    .arg(m_state.journalPath(), m_state.journalError());
+        qCWarning(lcCapture).noquote() << message;
+        emit journalFailed(message);
     }
 
     const Detection detection = detectionFromFrame(frame);
@@ -251,6 +258,12 @@ void ReceiveLoop::burstEnd()
     // The journal reaches the disk, then the files; a stray or a repeat
     // changes no grid but is saved (or marked) all the same.
     const OpResult saved = m_state.saveReadings();
+    // Said once per fault, not at every burst end, and when it is over.
+    if (!saved.ok && saved.error != m_loggedSaveFault)
+        qCWarning(lcCapture).noquote() << "Save failed:" << saved.error;
+    else if (saved.ok && !m_loggedSaveFault.isEmpty())
+        qCInfo(lcCapture) << "The lists are saved again.";
+    m_loggedSaveFault = saved.ok ? QString() : saved.error;
     m_savePending = !saved.ok;
     if (saved)
         emit listsSaved();
@@ -302,6 +315,7 @@ void ReceiveLoop::onPortError(QSerialPort::SerialPortError error)
                         .arg(PortReopener::RetryIntervalMs / 1000)
                         .arg(name, reason);
     reportBytesWaiting(0);
+    qCWarning(lcCapture).noquote() << "Port" << m_portFailure;
     emit portFailed(m_portFailure);
     // Back by itself once the adapter is there again: no key press, and
     // the queue, the frame begun and the journal carry on.
@@ -317,6 +331,7 @@ void ReceiveLoop::onPortReopened()
     }
     m_portPath = serialPortName(portSettings().first).portName;
     m_portFailure.clear();
+    qCInfo(lcCapture).noquote() << "Port" << m_portPath << "reopened";
     emit portReopened(m_portPath);
     scheduleTurn();
 }

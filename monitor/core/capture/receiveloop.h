@@ -141,6 +141,7 @@ private:
     QString m_portFailure;
     bool m_running = false;
     bool m_stopRequested = false;
+    QString m_loggedSaveFault; // the save fault last logged, empty when saved
     bool m_savePending = false;
     bool m_journalFault = false;
     bool m_inTurn = false;

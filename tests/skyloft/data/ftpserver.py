@@ -6,7 +6,8 @@ its first line once it accepts connections. With --tls it makes a
 self-signed certificate for 127.0.0.1 (written to --cert, which the tests
 give libcurl as its certificate authority) and requires TLS for the login
 and the data. --no-rename-over refuses RNTO onto an existing file, as some
-servers do.
+servers do. --throttle N takes uploads at N bytes a second (without TLS),
+so a test can act while an upload is under way.
 """
 import argparse
 import logging
@@ -14,7 +15,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -52,6 +53,7 @@ def main():
     parser.add_argument("--tls", action="store_true")
     parser.add_argument("--cert", help="where the certificate goes (with --tls)")
     parser.add_argument("--no-rename-over", action="store_true")
+    parser.add_argument("--throttle", type=int, default=0)
     args = parser.parse_args()
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -89,6 +91,11 @@ def main():
         Handler.dtp_handler = DataHandler
         Handler.tls_control_required = True
         Handler.tls_data_required = True
+
+    if args.throttle > 0 and not args.tls:
+        class Throttled(ThrottledDTPHandler):
+            read_limit = args.throttle
+        Handler.dtp_handler = Throttled
 
     server = FTPServer(("127.0.0.1", args.port), Handler)
     print("LISTENING", server.socket.getsockname()[1], flush=True)
