@@ -36,14 +36,15 @@ public:
     // Makes ZPV.MDB with the schema and opens it.
     bool init(QString *error)
     {
-        const zpvdb::ToolResult made = zpvdb::initRoot(m_dir.path(), false);
+        const zpv::ValueResult<QString> made = zpvdb::initRoot(m_dir.path(), false);
         if (!made.ok) {
             *error = made.error;
             return false;
         }
-        const zpv::DatabaseOpenResult opened = zpv::OpenRaceDatabase(m_dir.path(), m_connection);
+        const zpv::ValueResult<QSqlDatabase> opened =
+            zpv::OpenRaceDatabase(m_dir.path(), m_connection);
         *error = opened.error;
-        return opened.ok();
+        return opened.ok;
     }
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }

@@ -112,9 +112,7 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-} // namespace
-
-bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
+bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
 {
     if (!db.transaction()) {
         setError(error, db.lastError().text());
@@ -241,6 +239,8 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
     return true;
 }
 
+} // namespace
+
 QByteArray demoAntennaText()
 {
     QByteArray out;
@@ -255,6 +255,14 @@ QByteArray demoAntennaText()
     return out;
 }
 
+zpv::Result fillDemoDatabase(QSqlDatabase &db, int pigeons)
+{
+    QString error;
+    if (!fillDemo(db, pigeons, &error))
+        return zpv::Result::failure(error);
+    return {};
+}
+
 namespace {
 
 // The training basket as the monitor builds it when a training flight
@@ -266,12 +274,12 @@ bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonLi
     const QString connection = QStringLiteral("zpvdb-demo-") + QUuid::createUuid().toString();
     bool ok = true;
     {
-        zpv::DatabaseOpenResult opened = zpv::OpenRaceDatabase(root, connection);
-        if (!opened.ok()) {
+        zpv::ValueResult<QSqlDatabase> opened = zpv::OpenRaceDatabase(root, connection);
+        if (!opened) {
             setError(error, opened.error);
             ok = false;
         } else {
-            QSqlQuery query(opened.db);
+            QSqlQuery query(opened.value);
             query.setForwardOnly(true);
             if (!query.exec(QString::fromLatin1(ActivePigeonsQuery))) {
                 setError(error, query.lastError().text());
@@ -306,7 +314,7 @@ bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonLi
                 entry.UnitNo = -1;
                 list.append(entry);
             }
-            opened.db.close();
+            opened.value.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
@@ -317,13 +325,10 @@ bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonLi
 
 } // namespace
 
-ToolResult makeDemo(const QString &root, const DemoOptions &options)
+zpv::ValueResult<QString> makeDemo(const QString &root, const DemoOptions &options)
 {
-    ToolResult result;
-    const auto failed = [&](const QString &message) {
-        result.ok = false;
-        result.error = message;
-        return result;
+    const auto failed = [](const QString &message) {
+        return zpv::ValueResult<QString>::failure(message);
     };
     if (options.pigeons < 0)
         return failed(QStringLiteral("The number of pigeons cannot be negative."));
@@ -333,8 +338,8 @@ ToolResult makeDemo(const QString &root, const DemoOptions &options)
         return failed(QStringLiteral("%1 already exists; use --force to replace it.")
                           .arg(QDir::toNativeSeparators(antennaPath)));
 
-    result = initRoot(root, options.force, [&](QSqlDatabase &db, QString *error) {
-        return fillDemoDatabase(db, options.pigeons, error);
+    const zpv::ValueResult<QString> result = initRoot(root, options.force, [&](QSqlDatabase &db) {
+        return fillDemoDatabase(db, options.pigeons);
     });
     if (!result.ok)
         return result;
@@ -352,15 +357,15 @@ ToolResult makeDemo(const QString &root, const DemoOptions &options)
 
     const QString folder = zpv::releaseFolder(root);
     zpv::ReleaseInfo release = zpv::makeTrainingRelease(zpv::blankRelease(), options.now);
-    if (const zpv::FileResult written = zpv::WriteRelease(folder, release); !written)
+    if (const zpv::Result written = zpv::WriteRelease(folder, release); !written)
         return failed(written.error);
-    if (const zpv::FileResult saved = zpv::SavePigeonList(folder, release.BasketFile, list); !saved)
+    if (const zpv::Result saved = zpv::SavePigeonList(folder, release.BasketFile, list); !saved)
         return failed(saved.error);
     // A new training flight has no strays and no arrivals yet.
     if (!zpv::removeFileAnyCase(folder, zpv::strayFileName(release)))
         return failed(QStringLiteral("Cannot remove the old stray file %1 of %2.")
                           .arg(zpv::strayFileName(release), QDir::toNativeSeparators(folder)));
-    if (const zpv::FileResult saved =
+    if (const zpv::Result saved =
             zpv::SaveArrivalList(folder, release.ArrivalFile, zpv::PigeonList{zpv::PigeonEntry{}});
         !saved)
         return failed(saved.error);
