@@ -67,8 +67,8 @@ QList<int> sorted(QList<int> list)
 void tst_AccessSql::init()
 {
     m_root = std::make_unique<DatabaseRoot>();
-    QString error;
-    QVERIFY2(m_root->init(&error), qPrintable(error));
+    const zpv::Result ready = m_root->init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(m_root->exec(smallClub()), QString());
 }
 

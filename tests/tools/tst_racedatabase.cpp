@@ -62,8 +62,8 @@ QByteArray antennaLines(int entries, const char *separator)
 void tst_RaceDatabase::openFindsDatabaseInAnyCase()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QVERIFY(QFile::rename(QDir(root.path()).filePath(QStringLiteral("ZPV.MDB")),
                           QDir(root.path()).filePath(QStringLiteral("zpv.mdb"))));
 
@@ -131,8 +131,8 @@ void tst_RaceDatabase::nextIdEmptyAndAfterHighest()
     QFETCH(int, expected);
 
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     if (!fill.isEmpty())
         QCOMPARE(root.exec({fill}), QString());
     const ValueResult<qint32> next = NextId(root.db(), table);
@@ -143,8 +143,8 @@ void tst_RaceDatabase::nextIdEmptyAndAfterHighest()
 void tst_RaceDatabase::nextIdRefusesOtherTables()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     const ValueResult<qint32> other = NextId(root.db(), QStringLiteral("Duiven"));
     QVERIFY(!other.ok);
     QVERIFY(other.error.contains(QStringLiteral("Duiven")));
@@ -159,8 +159,8 @@ void tst_RaceDatabase::nextIdRefusesOtherTables()
 void tst_RaceDatabase::statusListInKeyOrderFromElementZero()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(root.exec(smallClub()), QString());
 
     const ValueResult<QList<StatusEntry>> read = LoadStatusList(root.db());
@@ -262,8 +262,8 @@ void tst_RaceDatabase::startupFailsNamingTheFault()
 
     DatabaseRoot root;
     if (database) {
-        QString error;
-        QVERIFY2(root.init(&error), qPrintable(error));
+        const zpv::Result ready = root.init();
+        QVERIFY2(ready.ok, qPrintable(ready.error));
         QCOMPARE(root.exec(smallClub()), QString());
     }
     if (!antennas.isNull())
@@ -281,8 +281,8 @@ void tst_RaceDatabase::startupFailsNamingTheFault()
 void tst_RaceDatabase::startupBuildsTheSharedData()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(root.exec(smallClub()), QString());
     QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("Antenna.Txt")),
                       antennaLines(64, "\n")));
@@ -307,8 +307,8 @@ void tst_RaceDatabase::startupBuildsTheSharedData()
 void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("ANTENNA.TXT")),
                       antennaLines(64, "\n")));
     ReleaseInfo release = makeTrainingRelease(blankRelease());

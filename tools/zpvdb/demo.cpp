@@ -3,6 +3,7 @@
 #include "racedatabase.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +24,6 @@ constexpr auto ActivePigeonsQuery =
     "Hok.HokNummer, Status.Actief, Klanten.Naam, Klanten.Voornaam FROM Klanten INNER JOIN ((Hok "
     "INNER JOIN Duiven ON Hok.IDHok = Duiven.IDHok) INNER JOIN Status ON Duiven.IDStatus = "
     "Status.IDStatus) ON Klanten.IDklant = Duiven.IDEigenaar WHERE (((Status.Actief) = True))";
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 struct Fancier
 {
@@ -99,12 +94,11 @@ int pickStatus(QRandomGenerator &random)
     return 6;
 }
 
-bool run(QSqlQuery &query, QString *error)
+zpv::Result run(QSqlQuery &query)
 {
     if (query.exec())
-        return true;
-    setError(error, query.lastError().text());
-    return false;
+        return {};
+    return zpv::Result::failure(query.lastError().text());
 }
 
 QString text(const char *utf8)
@@ -112,16 +106,13 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
+} // namespace
+
+zpv::Result fillDemoDatabase(QSqlDatabase &db, int pigeons)
 {
-    if (!db.transaction()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    const auto fail = [&] {
-        db.rollback();
-        return false;
-    };
+    zpv::TransactionGuard transaction(db);
+    if (!transaction.begin())
+        return zpv::Result::failure(db.lastError().text());
     // Same club every time.
     QRandomGenerator random(20240415u);
     QSqlQuery query(db);
@@ -134,8 +125,8 @@ bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(Fanciers[i].voornaam ? QVariant(text(Fanciers[i].voornaam))
                                                 : QVariant(QMetaType(QMetaType::QString)));
         query.addBindValue(text(Fanciers[i].land));
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -146,8 +137,8 @@ bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(100 + (demo::LoftCount + 1 - loft) * 3);
         query.addBindValue(text(Sections[(loft - 1) / 3 % std::size(Sections)]));
         query.addBindValue(loft % 2);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -157,16 +148,16 @@ bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(text(status.name));
         query.addBindValue(text(status.shortName));
         query.addBindValue(status.active ? 1 : 0);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral("INSERT INTO Kleur (IDkleur, Kleur) VALUES (?, ?)"));
     for (int i = 0; i < int(std::size(Colours)); ++i) {
         query.addBindValue(i + 1);
         query.addBindValue(text(Colours[i]));
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(
@@ -176,8 +167,8 @@ bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(text(ReleasePoints[i].name));
         query.addBindValue(ReleasePoints[i].x);
         query.addBindValue(ReleasePoints[i].y);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -227,19 +218,15 @@ bool fillDemo(QSqlDatabase &db, int pigeons, QString *error)
         // Some pigeons came home in the last race processed.
         query.addBindValue(active && random.bounded(100) < 35 ? 1 : 0);
         query.addBindValue(status == 2 ? 1 : 0);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
     query.finish();
 
-    if (!db.commit()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    return true;
+    if (!transaction.commit())
+        return zpv::Result::failure(db.lastError().text());
+    return {};
 }
-
-} // namespace
 
 QByteArray demoAntennaText()
 {
@@ -255,38 +242,27 @@ QByteArray demoAntennaText()
     return out;
 }
 
-zpv::Result fillDemoDatabase(QSqlDatabase &db, int pigeons)
-{
-    QString error;
-    if (!fillDemo(db, pigeons, &error))
-        return zpv::Result::failure(error);
-    return {};
-}
-
 namespace {
 
 // The training basket as the monitor builds it when a training flight
 // starts: the active pigeons, each once, sorted by band. Pigeons without a
 // band are left out: no antenna can clock them.
-bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonList &list,
-                       QString *error)
+zpv::ValueResult<zpv::PigeonList> buildTrainingList(const QString &root, const QDateTime &made)
 {
     const QString connection = QStringLiteral("zpvdb-demo-") + QUuid::createUuid().toString();
-    bool ok = true;
+    zpv::ValueResult<zpv::PigeonList> result(zpv::PigeonList{zpv::PigeonEntry{}});
+    zpv::PigeonList &list = result.value;
     {
         zpv::ValueResult<QSqlDatabase> opened = zpv::OpenRaceDatabase(root, connection);
         if (!opened) {
-            setError(error, opened.error);
-            ok = false;
+            result = zpv::Result::failure(opened.error);
         } else {
             QSqlQuery query(opened.value);
             query.setForwardOnly(true);
-            if (!query.exec(QString::fromLatin1(ActivePigeonsQuery))) {
-                setError(error, query.lastError().text());
-                ok = false;
-            }
+            if (!query.exec(QString::fromLatin1(ActivePigeonsQuery)))
+                result = zpv::Result::failure(query.lastError().text());
             QSet<qint32> taken;
-            while (ok && query.next()) {
+            while (result.ok && query.next()) {
                 const qint32 id = query.value(QStringLiteral("IDDuif")).toInt();
                 const QString band = query.value(QStringLiteral("ELCode")).toString();
                 if (taken.contains(id) || band.trimmed().isEmpty())
@@ -318,9 +294,9 @@ bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonLi
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (ok)
+    if (result)
         zpv::SortPigeonList(list);
-    return ok;
+    return result;
 }
 
 } // namespace
@@ -350,10 +326,10 @@ zpv::ValueResult<QString> makeDemo(const QString &root, const DemoOptions &optio
         return failed(QStringLiteral("Cannot write %1: %2")
                           .arg(QDir::toNativeSeparators(antennaPath), antennas.errorString()));
 
-    zpv::PigeonList list{zpv::PigeonEntry{}};
-    QString error;
-    if (!buildTrainingList(root, options.now, list, &error))
-        return failed(QStringLiteral("Cannot load the active pigeons: %1").arg(error));
+    const zpv::ValueResult<zpv::PigeonList> listed = buildTrainingList(root, options.now);
+    if (!listed)
+        return failed(QStringLiteral("Cannot load the active pigeons: %1").arg(listed.error));
+    const zpv::PigeonList &list = listed.value;
 
     const QString folder = zpv::releaseFolder(root);
     zpv::ReleaseInfo release = zpv::makeTrainingRelease(zpv::blankRelease(), options.now);
