@@ -184,7 +184,9 @@ Result RaceState::takeUpRelease(const ReleaseInfo &release)
             joinInto(result, markSaved());
     } else if (taken.basketBehind) {
         // The basket file follows the arrival file.
-        joinInto(result, SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons));
+        const Result saved = SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons);
+        logSaveFailure(m_release, saved);
+        joinInto(result, saved);
     }
     return result;
 }
@@ -217,8 +219,10 @@ Result RaceState::takeUpTraining(const QDateTime &now)
     if (!kept)
         return Result::failure(read.status.error + QLatin1Char('\n') + kept.error);
     const ReleaseInfo fresh = makeTrainingRelease(blankRelease(), now);
-    if (const Result written = WriteRelease(folder, fresh); !written)
+    if (const Result written = WriteRelease(folder, fresh); !written) {
+        logSaveFailure(fresh, written);
         return Result::failure(read.status.error + QLatin1Char('\n') + written.error);
+    }
     Result result = takeUpRelease(fresh);
     result.warnings.prepend(QStringLiteral("%1\nIt was kept as %2 and a new training release was "
                                            "written in its place.")
@@ -267,6 +271,7 @@ Result RaceState::selectTraining(const QDateTime &now)
     joinInto(result, WriteRelease(folder, m_release));
     joinInto(result, SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons));
     joinInto(result, SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals));
+    logSaveFailure(m_release, result);
     m_listsDirty = m_straysDirty = false;
     if (result)
         joinInto(result, markSaved());
@@ -295,8 +300,10 @@ Result RaceState::updateParameters(const ReleaseParameters &parameters)
     release.X = parameters.X;
     release.Y = parameters.Y;
     const Result written = WriteRelease(releaseFolder(), release);
-    if (!written)
-        return Result::failure(written.error);
+    if (!written) {
+        logSaveFailure(release, written);
+        return written;
+    }
     m_release = release;
     emit releaseChanged();
     return {};
