@@ -24,31 +24,28 @@ QString rememberedReleaseFile()
                        QString::fromLatin1(CurrentReleaseKey), {});
 }
 
-std::optional<ReleaseInfo> rememberedRelease(const QString &root, QString *warning)
+ValueResult<std::optional<ReleaseInfo>> rememberedRelease(const QString &root)
 {
+    using Remembered = ValueResult<std::optional<ReleaseInfo>>;
     const QString name = rememberedReleaseFile();
     if (name.isEmpty())
-        return std::nullopt;
+        return Remembered(std::nullopt);
     // The setting can be edited by hand: it names a file of the release
     // folder and nothing outside it.
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name == QLatin1String("..")) {
-        if (warning)
-            *warning = QStringLiteral("The remembered release \"%1\" is not a file of the "
-                                      "release folder; the training flight is taken up.")
-                           .arg(name);
-        return std::nullopt;
+        return Remembered::failure(QStringLiteral("The remembered release \"%1\" is not a file of "
+                                                  "the release folder; the training flight is "
+                                                  "taken up.")
+                                       .arg(name));
     }
     const QString folder = releaseFolder(root);
     if (!QFileInfo(resolvePath(folder, name)).isFile())
-        return std::nullopt;
+        return Remembered(std::nullopt);
     ReleaseReadResult read = ReadRelease(folder, name);
-    if (!read.status) {
-        if (warning)
-            *warning = read.status.error;
-        return std::nullopt;
-    }
-    return std::move(read.release);
+    if (!read.status)
+        return Remembered::failure(read.status.error);
+    return Remembered(std::move(read.release));
 }
 
 } // namespace zpv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "racetypes.h"
+#include "result.h"
 
 #include <QString>
 
@@ -19,9 +20,9 @@ void rememberReleaseFile(const QString &fileName);
 QString rememberedReleaseFile();
 
 // The remembered release when its file exists in the release folder of
-// `root` and reads whole. A file that exists but cannot be read gives nullopt
-// with `warning` naming the fault; no remembered release, or one whose file is
-// gone, gives nullopt and no warning.
-std::optional<ReleaseInfo> rememberedRelease(const QString &root, QString *warning = nullptr);
+// `root` and reads whole. A file that exists but cannot be read (or a
+// setting that names no file of the folder) fails, naming the fault; no
+// remembered release, or one whose file is gone, gives no release.
+ValueResult<std::optional<ReleaseInfo>> rememberedRelease(const QString &root);
 
 } // namespace zpv

@@ -21,12 +21,6 @@ constexpr auto StatusListQuery = "SELECT IDStatus, StatusKort from Status order 
 constexpr auto NextRaceIdQuery = "select max(IDWedstrijd) as Volgende from Wedstrijd";
 constexpr auto NextDetailIdQuery = "select max(IDWedstrijdDetail) as Volgende from WedstrijdDetail";
 
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
 QString nativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -34,25 +28,25 @@ QString nativePath(const QString &path)
 
 } // namespace
 
-DatabaseOpenResult OpenRaceDatabase(const QString &root, const QString &connectionName)
+ValueResult<QSqlDatabase> OpenRaceDatabase(const QString &root, const QString &connectionName)
 {
     return OpenDatabaseFile(resolvePath(root, QString::fromLatin1(DatabaseFileName)),
                             connectionName);
 }
 
-DatabaseOpenResult OpenDatabaseFile(const QString &path, const QString &connectionName,
-                                    bool readOnly)
+ValueResult<QSqlDatabase> OpenDatabaseFile(const QString &path, const QString &connectionName,
+                                           bool readOnly)
 {
-    DatabaseOpenResult result;
+    using Opened = ValueResult<QSqlDatabase>;
     // The SQLite driver would create an empty database for a missing file.
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
-        result.error = QStringLiteral("The race database %1 was not found.").arg(nativePath(path));
-        return result;
+        return Opened::failure(
+            QStringLiteral("The race database %1 was not found.").arg(nativePath(path)));
     }
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-        result.error = QStringLiteral("The SQLite database driver (QSQLITE) is not installed.");
-        return result;
+        return Opened::failure(
+            QStringLiteral("The SQLite database driver (QSQLITE) is not installed."));
     }
 
     QSqlDatabase db;
@@ -68,42 +62,39 @@ DatabaseOpenResult OpenDatabaseFile(const QString &path, const QString &connecti
                              ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        result.error = QStringLiteral("The race database %1 cannot be opened: %2")
-                           .arg(nativePath(path), db.lastError().text());
-        return result;
+        return Opened::failure(QStringLiteral("The race database %1 cannot be opened: %2")
+                                   .arg(nativePath(path), db.lastError().text()));
     }
     // Opening is lazy: a file that is no database fails only at its first read.
     {
         QSqlQuery probe(db);
         if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            result.error = QStringLiteral("The race database %1 cannot be read: %2")
-                               .arg(nativePath(path), probe.lastError().text());
+            const QString message = QStringLiteral("The race database %1 cannot be read: %2")
+                                        .arg(nativePath(path), probe.lastError().text());
             probe = QSqlQuery();
             db.close();
-            return result;
+            return Opened::failure(message);
         }
     }
-    result.db = db;
-    return result;
+    return Opened(db);
 }
 
-std::optional<qint32> NextId(const QSqlDatabase &db, const QString &table, QString *error)
+ValueResult<qint32> NextId(const QSqlDatabase &db, const QString &table)
 {
+    using Fail = ValueResult<qint32>;
     QString statement;
     if (table.compare(QLatin1String("Wedstrijd"), Qt::CaseInsensitive) == 0)
         statement = QString::fromLatin1(NextRaceIdQuery);
     else if (table.compare(QLatin1String("WedstrijdDetail"), Qt::CaseInsensitive) == 0)
         statement = QString::fromLatin1(NextDetailIdQuery);
     else {
-        setError(error, QStringLiteral("No key is made for table %1.").arg(table));
-        return std::nullopt;
+        return Fail::failure(QStringLiteral("No key is made for table %1.").arg(table));
     }
 
     QSqlQuery query(db);
     if (!query.exec(statement)) {
-        setError(error, QStringLiteral("Cannot find the next key of %1: %2")
-                            .arg(table, query.lastError().text()));
-        return std::nullopt;
+        return Fail::failure(QStringLiteral("Cannot find the next key of %1: %2")
+                                 .arg(table, query.lastError().text()));
     }
     if (!query.next())
         return 1;
@@ -114,21 +105,20 @@ std::optional<qint32> NextId(const QSqlDatabase &db, const QString &table, QStri
     bool ok = false;
     const qlonglong value = highest.toLongLong(&ok);
     if (!ok || value < 0 || value >= std::numeric_limits<qint32>::max()) {
-        setError(error, QStringLiteral("The highest key of %1 is not a usable number: %2")
-                            .arg(table, highest.toString()));
-        return std::nullopt;
+        return Fail::failure(QStringLiteral("The highest key of %1 is not a usable number: %2")
+                                 .arg(table, highest.toString()));
     }
     return static_cast<qint32>(value + 1);
 }
 
-std::optional<QList<StatusEntry>> LoadStatusList(const QSqlDatabase &db, QString *error)
+ValueResult<QList<StatusEntry>> LoadStatusList(const QSqlDatabase &db)
 {
+    using Fail = ValueResult<QList<StatusEntry>>;
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(QString::fromLatin1(StatusListQuery))) {
-        setError(error,
-                 QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
-        return std::nullopt;
+        return Fail::failure(
+            QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
     }
     QList<StatusEntry> list;
     while (query.next()) {
@@ -138,16 +128,15 @@ std::optional<QList<StatusEntry>> LoadStatusList(const QSqlDatabase &db, QString
         list.append(entry);
     }
     if (query.lastError().isValid()) {
-        setError(error,
-                 QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
-        return std::nullopt;
+        return Fail::failure(
+            QStringLiteral("Cannot read the statuses: %1").arg(query.lastError().text()));
     }
     return list;
 }
 
-std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QString &fileName,
-                                              QString *error)
+ValueResult<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QString &fileName)
 {
+    using Fail = ValueResult<AntennaTable>;
     QString text = QString::fromLatin1(bytes);
     if (text.startsWith(QStringLiteral("\u00EF\u00BB\u00BF"))) // a UTF-8 mark
         text.remove(0, 3);
@@ -176,11 +165,10 @@ std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QSt
     constexpr qsizetype fieldsPerEntry = 3;
     const qsizetype entries = fields.size() / fieldsPerEntry;
     if (entries < AntennaTableSize) {
-        setError(error, QStringLiteral("%1 holds %2 of the %3 antenna entries it must have.")
-                            .arg(fileName)
-                            .arg(entries)
-                            .arg(AntennaTableSize));
-        return std::nullopt;
+        return Fail::failure(QStringLiteral("%1 holds %2 of the %3 antenna entries it must have.")
+                                 .arg(fileName)
+                                 .arg(entries)
+                                 .arg(AntennaTableSize));
     }
 
     AntennaTable table{};
@@ -199,13 +187,12 @@ std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QSt
         const auto antenna =
             number(2, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
         if (!unit || !loft || !antenna) {
-            setError(error,
-                     QStringLiteral("%1: antenna entry %2 (\"%3, %4, %5\") is not three numbers.")
-                         .arg(fileName)
-                         .arg(i + 1)
-                         .arg(fields.at(i * fieldsPerEntry), fields.at(i * fieldsPerEntry + 1),
-                              fields.at(i * fieldsPerEntry + 2)));
-            return std::nullopt;
+            return Fail::failure(
+                QStringLiteral("%1: antenna entry %2 (\"%3, %4, %5\") is not three numbers.")
+                    .arg(fileName)
+                    .arg(i + 1)
+                    .arg(fields.at(i * fieldsPerEntry), fields.at(i * fieldsPerEntry + 1),
+                         fields.at(i * fieldsPerEntry + 2)));
         }
         table[i].UnitNo = static_cast<qint16>(*unit);
         table[i].IDHok = static_cast<qint32>(*loft);
@@ -214,52 +201,47 @@ std::optional<AntennaTable> parseAntennaTable(const QByteArray &bytes, const QSt
     return table;
 }
 
-std::optional<AntennaTable> LoadAntennaTable(const QString &root, QString *error)
+ValueResult<AntennaTable> LoadAntennaTable(const QString &root)
 {
+    using Fail = ValueResult<AntennaTable>;
     const QString path = resolvePath(root, QString::fromLatin1(AntennaFileName));
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
-        setError(error,
-                 QStringLiteral("The antenna table %1 was not found.").arg(nativePath(path)));
-        return std::nullopt;
+        return Fail::failure(
+            QStringLiteral("The antenna table %1 was not found.").arg(nativePath(path)));
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("The antenna table %1 cannot be read: %2")
-                            .arg(nativePath(path), file.errorString()));
-        return std::nullopt;
+        return Fail::failure(QStringLiteral("The antenna table %1 cannot be read: %2")
+                                 .arg(nativePath(path), file.errorString()));
     }
-    return parseAntennaTable(file.readAll(), nativePath(path), error);
+    return parseAntennaTable(file.readAll(), nativePath(path));
 }
 
-StartupResult runDataStartup(const QString &root, const QString &connectionName)
+ValueResult<StartupData> runDataStartup(const QString &root, const QString &connectionName)
 {
-    StartupResult result;
+    using Started = ValueResult<StartupData>;
     StartupData data;
     data.decimalSeparator = systemDecimalSeparator();
     data.rootPath = root;
 
-    DatabaseOpenResult opened = OpenRaceDatabase(root, connectionName);
-    if (!opened.ok()) {
-        result.error = opened.error;
-        return result;
-    }
-    data.db = opened.db;
+    const ValueResult<QSqlDatabase> opened = OpenRaceDatabase(root, connectionName);
+    if (!opened)
+        return Started::failure(opened.error);
+    data.db = opened.value;
     const auto fail = [&](const QString &message) {
-        result.error = message;
         data.db.close();
-        return result;
+        return Started::failure(message);
     };
 
-    QString error;
-    auto statuses = LoadStatusList(data.db, &error);
+    ValueResult<QList<StatusEntry>> statuses = LoadStatusList(data.db);
     if (!statuses)
-        return fail(error);
-    data.statusList = std::move(*statuses);
+        return fail(statuses.error);
+    data.statusList = std::move(statuses.value);
 
-    auto antennas = LoadAntennaTable(root, &error);
+    const ValueResult<AntennaTable> antennas = LoadAntennaTable(root);
     if (!antennas)
-        return fail(error);
-    data.antennaTable = *antennas;
+        return fail(antennas.error);
+    data.antennaTable = antennas.value;
 
     ReleaseReadResult release =
         ReadRelease(releaseFolder(root), QString::fromLatin1(TrainingReleaseFileName));
@@ -269,9 +251,7 @@ StartupResult runDataStartup(const QString &root, const QString &connectionName)
         data.currentRelease = blankRelease();
         data.warnings.append(release.status.error);
     }
-
-    result.data = std::move(data);
-    return result;
+    return Started(std::move(data));
 }
 
 } // namespace zpv

@@ -173,28 +173,28 @@ bool isPlainFileName(const QString &name)
            !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-FileResult refuseName(const QString &name)
+Result refuseName(const QString &name)
 {
-    return FileResult::failure(
+    return Result::failure(
         QStringLiteral("\"%1\" is not a file name of the release folder").arg(name));
 }
 
 // Writes `bytes` over `fileName` of `folder` (in whatever case it exists)
 // through a temporary file, so the old file stays whole until the new one is.
-FileResult saveAtomically(const QString &folder, const QString &fileName, const QByteArray &bytes)
+Result saveAtomically(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     if (!isPlainFileName(fileName))
         return refuseName(fileName);
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return FileResult::failure(
+        return Result::failure(
             QStringLiteral("Cannot make the folder %1 for %2").arg(folder, fileName));
     return saveFileAtomically(resolvePath(folder, fileName), bytes);
 }
 
 // Reads the whole of `fileName` of `folder`; `existed` tells a missing file
 // from one that cannot be read.
-FileResult readWholeFile(const QString &folder, const QString &fileName, QByteArray &bytes,
-                         bool &existed)
+Result readWholeFile(const QString &folder, const QString &fileName, QByteArray &bytes,
+                     bool &existed)
 {
     existed = false;
     if (!isPlainFileName(fileName))
@@ -202,36 +202,36 @@ FileResult readWholeFile(const QString &folder, const QString &fileName, QByteAr
     const QString path = resolvePath(folder, fileName);
     const QFileInfo info(path);
     if (!info.exists())
-        return FileResult::failure(
+        return Result::failure(
             QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(path)));
     existed = true;
     QFile file(path);
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
-        return FileResult::failure(
+        return Result::failure(
             QStringLiteral("Cannot read %1: %2")
                 .arg(QDir::toNativeSeparators(path),
                      info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return FileResult::failure(QStringLiteral("Cannot read %1: %2")
-                                       .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return Result::failure(QStringLiteral("Cannot read %1: %2")
+                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
     return {};
 }
 
-template <typename Result>
-Result readListFile(const QString &folder, const QString &fileName,
-                    Result (*decode)(const QByteArray &))
+template <typename ListRead>
+ListRead readListFile(const QString &folder, const QString &fileName,
+                      ListRead (*decode)(const QByteArray &))
 {
     QByteArray bytes;
     bool existed = false;
-    const FileResult read = readWholeFile(folder, fileName, bytes, existed);
+    const Result read = readWholeFile(folder, fileName, bytes, existed);
     if (!read) {
-        Result result;
+        ListRead result;
         result.existed = existed;
         result.status = read;
         return result;
     }
-    Result result = decode(bytes);
+    ListRead result = decode(bytes);
     result.existed = true;
     return result;
 }
@@ -270,10 +270,10 @@ QString codeKey(const QString &code)
 
 // --- any file -------------------------------------------------------------
 
-FileResult saveFileAtomically(const QString &path, const QByteArray &bytes)
+Result saveFileAtomically(const QString &path, const QByteArray &bytes)
 {
     auto cannotSave = [&path](const QString &why) {
-        return FileResult::failure(
+        return Result::failure(
             QStringLiteral("Cannot save %1: %2").arg(QDir::toNativeSeparators(path), why));
     };
     if (QFileInfo(path).isDir())
@@ -360,7 +360,7 @@ ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileN
     result.release = blankRelease();
     QByteArray bytes;
     bool existed = false;
-    const FileResult read = readWholeFile(releaseFolder, fileName, bytes, existed);
+    const Result read = readWholeFile(releaseFolder, fileName, bytes, existed);
     result.existed = existed;
     if (!existed) {
         // A missing release is no fault; a refused name is.
@@ -374,17 +374,17 @@ ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileN
     }
     const ValueResult<ReleaseInfo> decoded = decodeRelease(bytes);
     if (!decoded) {
-        result.status = FileResult::failure(
-            QStringLiteral("The release file %1 is damaged: %2")
-                .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName)),
-                     decoded.error));
+        result.status =
+            Result::failure(QStringLiteral("The release file %1 is damaged: %2")
+                                .arg(QDir::toNativeSeparators(resolvePath(releaseFolder, fileName)),
+                                     decoded.error));
         return result;
     }
     result.release = decoded.value;
     return result;
 }
 
-FileResult WriteRelease(const QString &releaseFolder, const ReleaseInfo &release)
+Result WriteRelease(const QString &releaseFolder, const ReleaseInfo &release)
 {
     const QString name = releaseFileName(release);
     if (name.isEmpty())
@@ -412,7 +412,7 @@ ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous)
     return makeTrainingRelease(previous, QDateTime::currentDateTime());
 }
 
-FileResult NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current)
+Result NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current)
 {
     current = makeTrainingRelease(current);
     return WriteRelease(releaseFolder, current);
@@ -474,16 +474,15 @@ ListReadResult<StrayList> decodeStrayList(const QByteArray &bytes)
     return result;
 }
 
-FileResult SavePigeonList(const QString &releaseFolder, const QString &fileName,
-                          const PigeonList &list)
+Result SavePigeonList(const QString &releaseFolder, const QString &fileName, const PigeonList &list)
 {
     if (fileName.isEmpty())
         return {};
     return saveAtomically(releaseFolder, fileName, encodePigeonList(list));
 }
 
-FileResult SaveStrayList(const QString &releaseFolder, const ReleaseInfo &release,
-                         const StrayList &list)
+Result SaveStrayList(const QString &releaseFolder, const ReleaseInfo &release,
+                     const StrayList &list)
 {
     const QString name = strayFileName(release);
     if (name.isEmpty())

@@ -20,15 +20,6 @@
 
 namespace zpv {
 
-// Outcome of a file operation: ok, or a message naming the file and the fault.
-struct FileResult
-{
-    bool ok = true;
-    QString error;
-    explicit operator bool() const { return ok; }
-    static FileResult failure(QString message) { return {false, std::move(message)}; }
-};
-
 // Result of reading a basket/arrival or stray file.
 template <typename List> struct ListReadResult
 {
@@ -38,7 +29,7 @@ template <typename List> struct ListReadResult
     // count (nothing is read).
     bool damaged = false;
     bool existed = false; // the file was there
-    FileResult status;    // not ok when the file could not be read at all
+    Result status;        // not ok when the file could not be read at all
 };
 
 // The release read from `fileName` in `releaseFolder`. A missing file gives
@@ -49,7 +40,7 @@ struct ReleaseReadResult
 {
     ReleaseInfo release;
     bool existed = false;
-    FileResult status;
+    Result status;
 };
 ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileName);
 ReleaseInfo blankRelease();
@@ -62,7 +53,7 @@ QString replaceLastThree(const QString &name, const QString &with);
 
 // Writes `release` to its release file. Does nothing (and succeeds) when
 // BasketFile is shorter than three characters.
-FileResult WriteRelease(const QString &releaseFolder, const ReleaseInfo &release);
+Result WriteRelease(const QString &releaseFolder, const ReleaseInfo &release);
 
 // The training release made now: today's date, "TRAINING", id 127,
 // training.BIN / training.AAN; SpareText is kept from `previous`. Written to
@@ -70,12 +61,12 @@ FileResult WriteRelease(const QString &releaseFolder, const ReleaseInfo &release
 ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous);
 ReleaseInfo makeTrainingRelease(const ReleaseInfo &previous, const QDateTime &now);
 // `current` becomes the training release even when writing it fails.
-FileResult NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current);
+Result NewTrainingRelease(const QString &releaseFolder, ReleaseInfo &current);
 
 // Writes `bytes` to `path` (exactly that path) through a temporary file
 // renamed over it, so a reader sees the old file or the new one, never a
 // part; a short write is caught before the rename.
-FileResult saveFileAtomically(const QString &path, const QByteArray &bytes);
+Result saveFileAtomically(const QString &path, const QByteArray &bytes);
 
 // Byte encodings of the files (used by the savers and by tests/tools).
 QByteArray encodeRelease(const ReleaseInfo &release);
@@ -90,17 +81,17 @@ ListReadResult<StrayList> decodeStrayList(const QByteArray &bytes);
 
 // Saves elements 1..n of `list` to `fileName` (basket or arrival file). An
 // empty file name does nothing and succeeds.
-FileResult SavePigeonList(const QString &releaseFolder, const QString &fileName,
-                          const PigeonList &list);
-inline FileResult SaveArrivalList(const QString &releaseFolder, const QString &fileName,
-                                  const PigeonList &list)
+Result SavePigeonList(const QString &releaseFolder, const QString &fileName,
+                      const PigeonList &list);
+inline Result SaveArrivalList(const QString &releaseFolder, const QString &fileName,
+                              const PigeonList &list)
 {
     return SavePigeonList(releaseFolder, fileName, list);
 }
 // Saves the stray list under the release's stray file name; nothing when
 // BasketFile is shorter than three characters.
-FileResult SaveStrayList(const QString &releaseFolder, const ReleaseInfo &release,
-                         const StrayList &list);
+Result SaveStrayList(const QString &releaseFolder, const ReleaseInfo &release,
+                     const StrayList &list);
 
 ListReadResult<PigeonList> readPigeonFile(const QString &releaseFolder, const QString &fileName);
 ListReadResult<StrayList> readStrayFile(const QString &releaseFolder, const QString &fileName);

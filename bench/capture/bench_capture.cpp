@@ -69,11 +69,11 @@ struct Club
             return;
         }
         auto startup = runDataStartup(dir.path(), QStringLiteral("bench"));
-        if (!startup.data) {
+        if (!startup) {
             error = startup.error;
             return;
         }
-        state = std::make_unique<RaceState>(std::move(*startup.data));
+        state = std::make_unique<RaceState>(std::move(startup.value));
         PigeonList list{PigeonEntry{}};
         for (int i = 1; i <= BasketSize; ++i) {
             PigeonEntry e;

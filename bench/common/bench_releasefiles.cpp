@@ -88,7 +88,7 @@ void BM_SavePigeonList(benchmark::State &state)
     QTemporaryDir dir;
     const PigeonList basket = randomBasket(int(state.range(0)));
     for (auto _ : state) {
-        const FileResult saved = SavePigeonList(dir.path(), QStringLiteral("BASKET.BIN"), basket);
+        const Result saved = SavePigeonList(dir.path(), QStringLiteral("BASKET.BIN"), basket);
         if (!saved) {
             state.SkipWithError(saved.error.toLocal8Bit().constData());
             break;

@@ -35,7 +35,7 @@ struct Club
         const QString root = dir.path();
         zpvdb::DemoOptions options;
         options.pigeons = 10;
-        const zpvdb::ToolResult made = zpvdb::makeDemo(root, options);
+        const zpv::ValueResult<QString> made = zpvdb::makeDemo(root, options);
         if (!made.ok)
             qFatal("%s", qPrintable(made.error));
         for (int i = 1; i <= Arrivals; ++i) {
@@ -62,10 +62,10 @@ struct Club
             !zpv::SavePigeonList(folder, release.BasketFile, arrivals) ||
             !zpv::SavePigeonList(folder, release.ArrivalFile, arrivals))
             qFatal("release files");
-        zpv::StartupResult started = zpv::runDataStartup(root, "bench");
-        if (!started.data)
+        zpv::ValueResult<zpv::StartupData> started = zpv::runDataStartup(root, "bench");
+        if (!started)
             qFatal("%s", qPrintable(started.error));
-        state = std::make_unique<zpv::RaceState>(std::move(*started.data));
+        state = std::make_unique<zpv::RaceState>(std::move(started.value));
         if (!state->takeUpRelease(release))
             qFatal("take up");
     }
@@ -94,13 +94,12 @@ void MakeRace_AutocommitPerRow(benchmark::State &s)
     Club &c = club();
     QSqlDatabase db = c.state->database();
     for (auto _ : s) {
-        QString error;
-        const std::optional<qint32> raceId = zpv::NextId(db, QStringLiteral("Wedstrijd"), &error);
+        const qint32 raceId = zpv::NextId(db, QStringLiteral("Wedstrijd")).value;
         QSqlQuery query(db);
         query.prepare("INSERT INTO Wedstrijd (IDWedstrijd, IDLocation, deelnemers, training, "
                       "LosTijd, Datum, IDKategorie, IDregio, IDFormule) VALUES (?, 1, ?, 0, "
                       "'07:15', '09/05/2026', 1, 1, 0)");
-        query.addBindValue(*raceId);
+        query.addBindValue(raceId);
         query.addBindValue(Arrivals);
         query.exec();
         query.prepare("INSERT INTO WedstrijdDetail (IDWedstrijdDetail, IDWedstrijd, IDDuif, "
@@ -109,11 +108,10 @@ void MakeRace_AutocommitPerRow(benchmark::State &s)
         const int prizes = zpv::prizeCount(Arrivals);
         for (int place = 1; place <= Arrivals; ++place) {
             const zpv::PigeonEntry &e = c.arrivals[place];
-            const std::optional<qint32> id =
-                zpv::NextId(db, QStringLiteral("WedstrijdDetail"), &error);
+            const qint32 id = zpv::NextId(db, QStringLiteral("WedstrijdDetail")).value;
             const double coefficient = zpv::raceCoefficient(place, Arrivals);
-            query.addBindValue(*id);
-            query.addBindValue(*raceId);
+            query.addBindValue(id);
+            query.addBindValue(raceId);
             query.addBindValue(e.IDDuif);
             query.addBindValue(place);
             query.addBindValue(place);

@@ -34,7 +34,7 @@ struct Release
         const QString root = dir.path();
         zpvdb::DemoOptions options;
         options.pigeons = 10;
-        if (const zpvdb::ToolResult made = zpvdb::makeDemo(root, options); !made.ok)
+        if (const zpv::ValueResult<QString> made = zpvdb::makeDemo(root, options); !made.ok)
             qFatal("%s", qPrintable(made.error));
         zpv::PigeonList pigeons{zpv::PigeonEntry{}};
         for (int i = 1; i <= Lines; ++i) {
@@ -66,11 +66,11 @@ struct Release
             !zpv::SavePigeonList(folder, release.BasketFile, pigeons) ||
             !zpv::SavePigeonList(folder, release.ArrivalFile, pigeons))
             qFatal("release files");
-        zpv::StartupResult started = zpv::runDataStartup(root, "bench");
-        if (!started.data)
+        zpv::ValueResult<zpv::StartupData> started = zpv::runDataStartup(root, "bench");
+        if (!started)
             qFatal("%s", qPrintable(started.error));
-        started.data->currentRelease = release;
-        state = std::make_unique<zpv::RaceState>(std::move(*started.data));
+        started.value.currentRelease = release;
+        state = std::make_unique<zpv::RaceState>(std::move(started.value));
     }
 };
 

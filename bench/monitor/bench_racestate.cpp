@@ -24,12 +24,12 @@ namespace {
 constexpr int Pigeons = 10000;
 const QDateTime Made(QDate(2026, 5, 9), QTime(7, 30, 0));
 
-bool fillClub(QSqlDatabase &db, QString *error)
+zpv::Result fillClub(QSqlDatabase &db)
 {
-    if (!zpvdb::fillDemoDatabase(db, 0, error))
-        return false;
+    if (const zpv::Result demo = zpvdb::fillDemoDatabase(db, 0); !demo)
+        return demo;
     if (!db.transaction())
-        return false;
+        return zpv::Result::failure(db.lastError().text());
     QSqlQuery query(db);
     query.prepare("INSERT INTO Duiven (IDDuif, IDEigenaar, IDHok, IDStatus, IDKleur, ELCode, "
                   "Ringcompleet, LandCode, RingCode, Aangekomen, Inkorven, ReserveDuif, "
@@ -46,11 +46,12 @@ bool fillClub(QSqlDatabase &db, QString *error)
                                .toUpper());
         query.addBindValue(QStringLiteral("BE 2024-%1").arg(1000000 + id));
         if (!query.exec()) {
-            *error = query.lastError().text();
-            return false;
+            return zpv::Result::failure(query.lastError().text());
         }
     }
-    return db.commit();
+    if (!db.commit())
+        return zpv::Result::failure(db.lastError().text());
+    return {};
 }
 
 // One club root and the race state on it, made once for all benchmarks.
@@ -62,17 +63,17 @@ struct Club
     Club()
     {
         const QString root = dir.path();
-        const zpvdb::ToolResult made = zpvdb::initRoot(root, false, fillClub);
+        const zpv::ValueResult<QString> made = zpvdb::initRoot(root, false, fillClub);
         if (!made.ok)
             qFatal("%s", qPrintable(made.error));
         QFile antennas(root + "/ANTENNA.TXT");
         if (!antennas.open(QIODevice::WriteOnly) || antennas.write(zpvdb::demoAntennaText()) < 0)
             qFatal("ANTENNA.TXT");
         antennas.close();
-        zpv::StartupResult started = zpv::runDataStartup(root, "bench");
-        if (!started.data)
+        zpv::ValueResult<zpv::StartupData> started = zpv::runDataStartup(root, "bench");
+        if (!started)
             qFatal("%s", qPrintable(started.error));
-        state = std::make_unique<zpv::RaceState>(std::move(*started.data));
+        state = std::make_unique<zpv::RaceState>(std::move(started.value));
         const zpv::BasketResult basket = state->basket(zpv::BasketOption::AllPigeons, 0, Made);
         if (!basket.ok || basket.basketed != Pigeons)
             qFatal("basket: %s", qPrintable(basket.error));
@@ -145,7 +146,7 @@ void BM_SaveLists(benchmark::State &s)
 {
     Club &c = club();
     for (auto _ : s) {
-        const zpv::OpResult r = c.state->saveLists();
+        const zpv::Result r = c.state->saveLists();
         if (!r.ok)
             s.SkipWithError(qPrintable(r.error));
     }
@@ -158,7 +159,7 @@ void BM_LoadActivePigeons(benchmark::State &s)
 {
     Club &c = club();
     for (auto _ : s) {
-        const zpv::OpResult r = c.state->selectTraining(Made);
+        const zpv::Result r = c.state->selectTraining(Made);
         if (!r.ok)
             s.SkipWithError(qPrintable(r.error));
     }
@@ -174,7 +175,7 @@ void BM_UpdateArrivedStatus(benchmark::State &s)
     int redraws = 0;
     for (auto _ : s) {
         redraws = 0;
-        const zpv::OpResult r = c.state->UpdateArrivedStatus(
+        const zpv::Result r = c.state->UpdateArrivedStatus(
             [&redraws](const zpv::ProgressStep &p) { redraws += p.percentChanged ? 1 : 0; });
         if (!r.ok)
             s.SkipWithError(qPrintable(r.error));

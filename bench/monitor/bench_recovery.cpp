@@ -72,11 +72,11 @@ struct Club
             return;
         }
         auto startup = runDataStartup(dir.path(), QStringLiteral("bench"));
-        if (!startup.data) {
+        if (!startup) {
             error = startup.error;
             return;
         }
-        state = std::make_unique<RaceState>(std::move(*startup.data));
+        state = std::make_unique<RaceState>(std::move(startup.value));
         folder = state->releaseFolder();
         PigeonList list{PigeonEntry{}};
         for (int i = 1; i <= BasketSize; ++i) {
@@ -140,7 +140,7 @@ void BM_TakeUpReplaying20000Frames(benchmark::State &bench)
             return;
         }
         bench.ResumeTiming();
-        const OpResult taken = c.state->takeUpRelease(c.release);
+        const Result taken = c.state->takeUpRelease(c.release);
         bench.PauseTiming();
         if (!taken || !recoveredAll(*c.state) ||
             readPigeonFile(c.folder, "BENCH.AAN").list.size() != 9000 + 1) {
@@ -166,7 +166,7 @@ void BM_TakeUpFilesUpToDate(benchmark::State &bench)
         return;
     }
     for (auto _ : bench) {
-        const OpResult taken = c.state->takeUpRelease(c.release);
+        const Result taken = c.state->takeUpRelease(c.release);
         if (!taken || !recoveredAll(*c.state)) {
             bench.SkipWithError("lists lost");
             return;

@@ -74,9 +74,9 @@ ValueResult<ReleaseLocation> locateReleaseFile(const QString &argument, const QS
 DatabaseConnection::DatabaseConnection(const QString &root)
     : m_name(QStringLiteral("zpv-command-") + QUuid::createUuid().toString(QUuid::Id128))
 {
-    DatabaseOpenResult opened = OpenRaceDatabase(root, m_name);
+    const ValueResult<QSqlDatabase> opened = OpenRaceDatabase(root, m_name);
     m_error = opened.error;
-    m_db = opened.db;
+    m_db = opened.value;
 }
 
 DatabaseConnection::~DatabaseConnection()

@@ -535,7 +535,7 @@ void frmMenu::refreshGrids(bool reload, bool save)
         reportSave(m_state.saveLists());
 }
 
-void frmMenu::reportSave(const OpResult &result)
+void frmMenu::reportSave(const Result &result)
 {
     if (result)
         return;
@@ -558,7 +558,7 @@ void frmMenu::SetupArrivalGrids()
 
 void frmMenu::SetupLoftGrid()
 {
-    const OpResult result = m_loftModel->setup();
+    const Result result = m_loftModel->setup();
     if (!result)
         QTimer::singleShot(0, this, [this, result] {
             showMessage(this, m_state.dialog,
@@ -815,7 +815,7 @@ void frmMenu::afterReleaseTaken()
     refreshGrids(true, false);
 }
 
-void frmMenu::showResult(const OpResult &result, const QString &failureText)
+void frmMenu::showResult(const Result &result, const QString &failureText)
 {
     if (!result)
         showMessage(this, m_state.dialog, failureText + QStringLiteral("\n\n") + result.error,
@@ -835,7 +835,7 @@ void frmMenu::cmdResultProcessing()
         return;
     repaint();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const OpResult result = m_state.processPigeonList([this](const ProgressStep &step) {
+    const Result result = m_state.processPigeonList([this](const ProgressStep &step) {
         showProgress(step, QString::fromLatin1(UpdateStatusComment));
     });
     hideProgress();
@@ -907,7 +907,7 @@ void frmMenu::cmdSelectRace()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const OpResult result = m_state.selectTraining();
+    const Result result = m_state.selectTraining();
     QApplication::restoreOverrideCursor();
     SetupArrivalGrids();
     showResult(result, QStringLiteral("The training flight could not be prepared."));
@@ -919,7 +919,7 @@ void frmMenu::cmdResetTiming()
     if (const auto question = resetTimingQuestion(m_state);
         question && !AskYesNo(this, m_state.dialog, *question))
         return;
-    const OpResult result = m_state.resetTiming();
+    const Result result = m_state.resetTiming();
     SetupArrivalGrids();
     RefreshGrids(false);
     showResult(result, QStringLiteral("Reset Timing did not complete."));
@@ -999,7 +999,7 @@ QString frmMenu::shutdown()
         m_monitoring = false;
         m_loop->stop();
     }
-    const OpResult saved = m_state.saveLists();
+    const Result saved = m_state.saveLists();
     return saved ? QString() : saved.error;
 }
 

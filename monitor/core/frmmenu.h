@@ -153,8 +153,8 @@ private:
     void scheduleIdle();
     void afterLoad();
     void refreshGrids(bool reload, bool save);
-    void reportSave(const OpResult &result);
-    void showResult(const OpResult &result, const QString &failureText);
+    void reportSave(const Result &result);
+    void showResult(const Result &result, const QString &failureText);
     void afterReleaseTaken();
     bool chooseRelease();
     void setHighlight(QTableView *grid, bool shown);

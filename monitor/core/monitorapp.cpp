@@ -56,8 +56,8 @@ MonitorApp::~MonitorApp()
 
 bool MonitorApp::start(const MonitorOptions &options)
 {
-    StartupResult startup = runDataStartup(options.root);
-    if (!startup.data) {
+    ValueResult<StartupData> startup = runDataStartup(options.root);
+    if (!startup) {
         m_error = startup.error;
         std::fprintf(stderr, "monitor: %s\n", qPrintable(m_error));
         DialogState dialog;
@@ -66,26 +66,27 @@ bool MonitorApp::start(const MonitorOptions &options)
         return false;
     }
     // A monitor restarted during a race goes back to that race's release.
-    QString unreadable;
     QString vanished;
-    if (std::optional<ReleaseInfo> resumed = rememberedRelease(startup.data->rootPath, &unreadable))
-        startup.data->currentRelease = std::move(*resumed);
-    else if (!unreadable.isEmpty())
-        startup.data->warnings << unreadable;
+    const ValueResult<std::optional<ReleaseInfo>> resumed =
+        rememberedRelease(startup.value.rootPath);
+    if (resumed && resumed.value)
+        startup.value.currentRelease = *resumed.value;
+    else if (!resumed)
+        startup.value.warnings << resumed.error;
     else
         vanished =
-            vanishedReleaseMessage(startup.data->rootPath, startup.data->currentRelease.BasketFile);
+            vanishedReleaseMessage(startup.value.rootPath, startup.value.currentRelease.BasketFile);
     if (!vanished.isEmpty()) {
         // Said before anything is timed, --autostart or not.
         std::fprintf(stderr, "monitor: %s\n", qPrintable(vanished));
         DialogState dialog;
         showMessage(nullptr, dialog, vanished);
     }
-    m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    m_state = std::make_unique<RaceState>(std::move(startup.value));
     // Also on standard error, for a monitor run without anyone at the screen.
     for (const QString &warning : m_state->startupWarnings())
         std::fprintf(stderr, "monitor: %s\n", qPrintable(warning));
-    OpResult training;
+    Result training;
     if (options.newTraining)
         training = m_state->selectTraining();
     m_frame = std::make_unique<mdiBack>(*m_state);
@@ -140,10 +141,18 @@ int runMonitor(int argc, char **argv)
                      qPrintable(options.helpText));
         return 2;
     }
+    // What the status panel or a command shows for a moment (a failed save,
+    // a lost port, a race made) stays in the day's log of the data root.
+    // (Only in a root that is there: a wrong --root makes no folders.)
+    const auto installLog = [&options] {
+        if (QFileInfo(options.root).isDir())
+            DiagnosticLog::install(options.root, QStringLiteral("monitor"));
+    };
     if (!options.makeRace.isEmpty()) {
         // Making a race needs no window system at all.
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("monitor"));
+        installLog();
         return runMakeRaceCommand(options);
     }
     if (!options.print.isEmpty()) {
@@ -151,15 +160,12 @@ int runMonitor(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QGuiApplication::setApplicationName(QStringLiteral("monitor"));
+        // Printing only looks at the root: it writes nothing there, not even a log.
         return runPrintCommand(options);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("monitor"));
-    // What the status panel shows for a moment (a failed save, a lost
-    // port) stays in the day's log of the data root.
-    // (Only in a root that is there: a wrong --root makes no folders.)
-    if (QFileInfo(options.root).isDir())
-        DiagnosticLog::install(options.root, QStringLiteral("monitor"));
+    installLog();
     MonitorApp monitor;
     if (!monitor.start(options))
         return 1;

@@ -1,11 +1,9 @@
 #include "gridmodels.h"
 
+#include "clubqueries.h"
 #include "releaseinput.h"
 
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <utility>
 
@@ -294,33 +292,17 @@ LoftGridModel::LoftGridModel(const RaceState &state, QObject *parent)
 {
 }
 
-OpResult LoftGridModel::setup()
+Result LoftGridModel::setup()
 {
-    static const QString sql =
-        QStringLiteral("SELECT Afdeling, HokNummer, IDHok, Verdieping FROM Hok ORDER BY HokNummer");
-    QSqlQuery query(m_state.database());
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        return OpResult::failure(
-            QStringLiteral("The lofts could not be read: %1").arg(query.lastError().text()));
-    struct Loft
-    {
-        QString number;
-        QString section;
-    };
-    QHash<qint32, Loft> lofts;
-    while (query.next()) {
-        const qint32 id = query.value(2).toInt();
-        if (!lofts.contains(id)) // the first row of the query wins
-            lofts.insert(id, Loft{query.value(1).isNull() ? QString() : query.value(1).toString(),
-                                  query.value(0).isNull() ? QString() : query.value(0).toString()});
-    }
+    const ValueResult<QHash<qint32, LoftRow>> lofts = loadLofts(m_state.database());
+    if (!lofts)
+        return lofts;
     beginResetModel();
     const zpv::AntennaTable &antennas = m_state.AntennaTable();
     for (int i = 0; i < AntennaTableSize; ++i) {
         const AntennaEntry &a = antennas[i];
-        const auto loft = lofts.constFind(a.IDHok);
-        if (a.AntennaNo == 0 || loft == lofts.constEnd())
+        const auto loft = lofts.value.constFind(a.IDHok);
+        if (a.AntennaNo == 0 || loft == lofts.value.constEnd())
             m_rows[i] = Row{QStringLiteral("-"), QStringLiteral("NO ANTENNA"), QStringLiteral("-")};
         else
             m_rows[i] = Row{loft->number, loft->section, QStringLiteral("0")};

@@ -144,7 +144,7 @@ public:
     explicit LoftGridModel(const RaceState &state, QObject *parent = nullptr);
 
     // SetupLoftGrid: reads the lofts and lays out the 64 rows.
-    OpResult setup();
+    Result setup();
     // RefreshStatus: the count column of every antenna in use (UnitNo > 0).
     void setCounts(const std::array<int, AntennaTableSize> &counts);
 

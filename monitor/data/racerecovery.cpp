@@ -1,5 +1,6 @@
 #include "racerecovery.h"
 
+#include "datalog.h"
 #include "racejournal.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
@@ -144,8 +145,14 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
         if (!damaged || !writes)
             continue;
         const ValueResult<QString> kept = keepDamagedCopy(releaseFolder, name);
-        if (!kept)
+        if (!kept) {
             out.warnings << kept.error;
+            qCWarning(zpvData).noquote()
+                << name << "is damaged and no copy could be kept:" << kept.error;
+        } else {
+            qCWarning(zpvData).noquote()
+                << name << "is damaged; the damaged original is set aside as" << kept.value;
+        }
     }
 
     // What the journal holds beyond the files.
@@ -190,15 +197,29 @@ TakenUpLists takeUpLists(const QString &releaseFolder, const ReleaseInfo &releas
         }
         StrayIndex strayIndex;
         strayIndex.rebuild(out.lists.strays);
+        int replayed = 0;
         for (const RawFrame &frame : use.frames) {
             const Detection detection = detectionFromFrame(frame);
             // Line noise was journaled, never queued: the same here.
             if (!hasPlausibleTime(detection))
                 continue;
+            ++replayed;
             const Reading reading = recordReading(out.lists, strayIndex, detection);
             out.ahead.arrivals += reading.kind == Reading::Arrival ? 1 : 0;
             out.ahead.strays += reading.kind == Reading::NewStray ? 1 : 0;
         }
+        if (replayed > 0 || out.ahead.emptiedArrivals > 0)
+            qCInfo(zpvData).noquote()
+                << QStringLiteral("Recovered %1 from the race journal %2: %3 frame(s) replayed, "
+                                  "%4 arrival(s) and %5 stray band(s) the files did not hold, "
+                                  "%6 arrival(s) of the files removed by an emptying%7")
+                       .arg(release.BasketFile, QDir::toNativeSeparators(journal))
+                       .arg(replayed)
+                       .arg(out.ahead.arrivals)
+                       .arg(out.ahead.strays)
+                       .arg(out.ahead.emptiedArrivals)
+                       .arg(writes ? QString()
+                                   : QStringLiteral(" (read-only, into the lists only)"));
         if (out.ahead.arrivals + out.ahead.strays > 0) {
             out.filesBehind = true;
             if (writes)

@@ -1,6 +1,8 @@
 #include "racestate.h"
 
+#include "clubqueries.h"
 #include "currentrelease.h"
+#include "datalog.h"
 #include "general.h"
 #include "lossquestions.h"
 #include "releasefiles.h"
@@ -11,10 +13,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <utility>
 
@@ -22,63 +20,9 @@ namespace zpv {
 
 namespace {
 
-QString dateText(const QDateTime &t)
-{
-    return formatListDate(t.date());
-}
-
-QString timeText(const QDateTime &t)
-{
-    return formatListTime(t.time());
-}
-
-QString ownerName(const QVariant &naam, const QVariant &voornaam)
-{
-    return (Nz(naam, {}) + QLatin1Char(' ') + Nz(voornaam, {})).trimmed();
-}
-
-QString sqlError(const QString &what, const QSqlError &error)
-{
-    return QStringLiteral("%1: %2").arg(what, error.text());
-}
-
-// Where a pigeon query (active pigeons, basketing) has its columns, looked
-// up once per query; names are matched without regard to case.
-struct PigeonColumns
-{
-    explicit PigeonColumns(const QSqlRecord &rec)
-        : ELCode(rec.indexOf(QStringLiteral("ELCode"))),
-          IDStatus(rec.indexOf(QStringLiteral("IDStatus"))),
-          Ringcompleet(rec.indexOf(QStringLiteral("Ringcompleet"))),
-          IDDuif(rec.indexOf(QStringLiteral("IDDuif"))),
-          IDHok(rec.indexOf(QStringLiteral("IDHok"))), Naam(rec.indexOf(QStringLiteral("Naam"))),
-          Voornaam(rec.indexOf(QStringLiteral("Voornaam")))
-    {
-    }
-    int ELCode, IDStatus, Ringcompleet, IDDuif, IDHok, Naam, Voornaam;
-};
-
-// A pigeon of the current row, not arrived, listed at `listDate` `listTime`
-// (both padded). The caller sets the time fields.
-PigeonEntry pigeonFromRow(const QSqlQuery &query, const PigeonColumns &c, const QString &listDate,
-                          const QString &listTime)
-{
-    PigeonEntry e;
-    e.Arrived = false;
-    e.IDDuif = query.value(c.IDDuif).toInt();
-    e.IDHok = query.value(c.IDHok).toInt();
-    e.IDStatus = query.value(c.IDStatus).toInt();
-    e.ELCode = padField(Nz(query.value(c.ELCode), {}), ELCodeWidth);
-    e.Ringcompleet = padField(Nz(query.value(c.Ringcompleet), {}), RingcompleetWidth);
-    e.OwnerName = padField(ownerName(query.value(c.Naam), query.value(c.Voornaam)), OwnerNameWidth);
-    e.AntennaNo = -1;
-    e.UnitNo = -1;
-    e.ListDate = listDate;
-    e.ListTime = listTime;
-    return e;
-}
-
-void joinInto(OpResult &into, const OpResult &from)
+// Unlike Result::absorb() every error is kept, one per line: the steps of a
+// save or an erase go on after one fails, and each fault is worth showing.
+void joinInto(Result &into, const Result &from)
 {
     if (!from.ok) {
         into.ok = false;
@@ -88,52 +32,20 @@ void joinInto(OpResult &into, const OpResult &from)
     into.warnings += from.warnings;
 }
 
-OpResult fromFile(const FileResult &r)
-{
-    return r.ok ? OpResult{} : OpResult::failure(r.error);
-}
-
-OpResult fromResult(const Result &r)
-{
-    OpResult out = r.ok ? OpResult{} : OpResult::failure(r.error);
-    out.warnings = r.warnings;
-    return out;
-}
-
 const QString TrainingBasket = QStringLiteral("training.BIN");
 const QString RaceBasket = QStringLiteral("BASKET.BIN");
 
-// Rolls back an open transaction unless it was committed.
-class TransactionGuard
-{
-public:
-    explicit TransactionGuard(const QSqlDatabase &db) : m_db(db) {}
-    ~TransactionGuard()
-    {
-        if (m_open)
-            m_db.rollback();
-    }
-    bool begin()
-    {
-        m_open = m_db.transaction();
-        return m_open;
-    }
-    bool commit()
-    {
-        if (!m_db.commit())
-            return false;
-        m_open = false;
-        return true;
-    }
-    TransactionGuard(const TransactionGuard &) = delete;
-    TransactionGuard &operator=(const TransactionGuard &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    bool m_open = false;
-};
-
 const QStringList &EraseRaceFiles = eraseRaceFileNames();
+
+// A save that failed stays in the diagnostic log after the status label
+// that showed it has moved on.
+void logSaveFailure(const ReleaseInfo &release, const Result &saved)
+{
+    if (!saved)
+        qCWarning(zpvData).noquote()
+            << QStringLiteral("Saving the lists of %1 %2 (%3) failed: %4")
+                   .arg(release.PlaceName, release.Datum, release.BasketFile, saved.error);
+}
 
 } // namespace
 
@@ -159,39 +71,6 @@ GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &ante
     return c;
 }
 
-ProgressStep PercentTracker::step(int value, int maximum)
-{
-    ProgressStep s;
-    s.value = value;
-    s.maximum = maximum;
-    if (maximum > 0) {
-        s.percent = m_rounding == Nearest
-                        ? int((qint64(value) * 200 + maximum) / (qint64(maximum) * 2))
-                        : int(qint64(value) * 100 / maximum);
-        s.percentChanged = s.percent != m_last;
-        m_last = s.percent;
-    }
-    return s;
-}
-
-int prizeCount(int participants)
-{
-    if (participants <= 0)
-        return 0;
-    return participants / 4 + (participants % 4 == 0 ? 0 : 1);
-}
-
-double raceCoefficient(int place, int participants)
-{
-    if (participants <= 0 || place <= 0)
-        return 0;
-    // In whole ten-thousandths, so halves round up exactly, with no binary
-    // fraction in between.
-    const qint64 scaled = qint64(place) * 1000000;
-    const qint64 rounded = (2 * scaled + participants) / (2 * qint64(participants));
-    return double(rounded) / 10000.0;
-}
-
 // --------------------------------------------------------------- RaceState
 
 RaceState::RaceState(StartupData data, ReleaseAccess access, QObject *parent)
@@ -202,7 +81,7 @@ RaceState::RaceState(StartupData data, ReleaseAccess access, QObject *parent)
 {
     // The lists belong to the current release from the start, with what its
     // journal holds beyond its files.
-    const OpResult taken = takeUpRelease(m_release);
+    const Result taken = takeUpRelease(m_release);
     m_startupWarnings = data.warnings + taken.warnings;
     if (!taken)
         m_startupWarnings << taken.error;
@@ -215,11 +94,11 @@ QString RaceState::releaseFolder() const
     return zpv::releaseFolder(m_rootPath);
 }
 
-OpResult RaceState::refusedReadOnly() const
+Result RaceState::refusedReadOnly() const
 {
-    return OpResult::failure(QStringLiteral("The release %1 %2 was taken up read-only, so "
-                                            "nothing was written.")
-                                 .arg(m_release.PlaceName, m_release.Datum));
+    return Result::failure(QStringLiteral("The release %1 %2 was taken up read-only, so "
+                                          "nothing was written.")
+                               .arg(m_release.PlaceName, m_release.Datum));
 }
 
 QString RaceState::journalError() const
@@ -286,14 +165,14 @@ void RaceState::setRelease(const ReleaseInfo &release)
 
 // ---------------------------------------------------------------- releases
 
-OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
+Result RaceState::takeUpRelease(const ReleaseInfo &release)
 {
     TakenUpLists taken = takeUpLists(releaseFolder(), release, m_access);
     setRelease(release);
     replaceLists(std::move(taken.lists));
     m_listsDirty = m_straysDirty = taken.filesBehind;
     m_journalAhead = taken.ahead;
-    OpResult result;
+    Result result;
     result.warnings = taken.warnings;
     // Read-only, what was recovered stays in the lists and the files as they are.
     if (isReadOnly())
@@ -305,26 +184,27 @@ OpResult RaceState::takeUpRelease(const ReleaseInfo &release)
             joinInto(result, markSaved());
     } else if (taken.basketBehind) {
         // The basket file follows the arrival file.
-        joinInto(result,
-                 fromFile(SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons)));
+        const Result saved = SavePigeonList(releaseFolder(), m_release.BasketFile, m_lists.pigeons);
+        logSaveFailure(m_release, saved);
+        joinInto(result, saved);
     }
     return result;
 }
 
-OpResult RaceState::takeUpReleaseFile(const QString &fileName)
+Result RaceState::takeUpReleaseFile(const QString &fileName)
 {
     const ReleaseReadResult read = ReadRelease(releaseFolder(), fileName);
     if (!read.status)
-        return OpResult::failure(read.status.error);
+        return Result::failure(read.status.error);
     return takeUpRelease(read.release);
 }
 
-OpResult RaceState::reloadReleaseLists()
+Result RaceState::reloadReleaseLists()
 {
     return takeUpRelease(m_release);
 }
 
-OpResult RaceState::takeUpTraining(const QDateTime &now)
+Result RaceState::takeUpTraining(const QDateTime &now)
 {
     const QString folder = releaseFolder();
     const QString name = QStringLiteral("training.LOS");
@@ -332,43 +212,44 @@ OpResult RaceState::takeUpTraining(const QDateTime &now)
     if (read.status)
         return takeUpRelease(read.release);
     if (isReadOnly())
-        return OpResult::failure(read.status.error + QLatin1Char('\n') + refusedReadOnly().error);
+        return Result::failure(read.status.error + QLatin1Char('\n') + refusedReadOnly().error);
     // A damaged training release would only be replaced by the training
     // flight: it is kept aside and a new one stands in its place.
     const ValueResult<QString> kept = keepDamagedCopy(folder, name);
     if (!kept)
-        return OpResult::failure(read.status.error + QLatin1Char('\n') + kept.error);
+        return Result::failure(read.status.error + QLatin1Char('\n') + kept.error);
     const ReleaseInfo fresh = makeTrainingRelease(blankRelease(), now);
-    if (const FileResult written = WriteRelease(folder, fresh); !written)
-        return OpResult::failure(read.status.error + QLatin1Char('\n') + written.error);
-    OpResult result = takeUpRelease(fresh);
+    if (const Result written = WriteRelease(folder, fresh); !written) {
+        logSaveFailure(fresh, written);
+        return Result::failure(read.status.error + QLatin1Char('\n') + written.error);
+    }
+    Result result = takeUpRelease(fresh);
     result.warnings.prepend(QStringLiteral("%1\nIt was kept as %2 and a new training release was "
                                            "written in its place.")
                                 .arg(read.status.error, kept.value));
     return result;
 }
 
-OpResult RaceState::selectTraining(const QDateTime &now)
+Result RaceState::selectTraining(const QDateTime &now)
 {
     if (isReadOnly())
         return refusedReadOnly();
     // The active pigeons are read first, so a database error changes nothing.
-    QString error;
-    std::optional<zpv::PigeonList> active =
-        queryActivePigeons(zpv::PigeonList{PigeonEntry{}}, now, &error);
+    ValueResult<zpv::PigeonList> active =
+        queryActivePigeons(m_db, zpv::PigeonList{PigeonEntry{}}, now);
     if (!active)
-        return OpResult::failure(error);
-    SortPigeonList(*active);
+        return active;
+    SortPigeonList(active.value);
 
     const QString folder = releaseFolder();
     // The chooser's Training takes up training.LOS; its SpareText is kept.
     // A damaged one is kept aside before it is replaced.
     const ReleaseReadResult previous = ReadRelease(folder, QStringLiteral("training.LOS"));
-    OpResult result;
+    Result result;
     if (previous.existed && !previous.status) {
         const ValueResult<QString> kept = keepDamagedCopy(folder, QStringLiteral("training.LOS"));
         if (!kept)
-            return OpResult::failure(kept.error);
+            return Result::failure(kept.error);
     }
 
     // The journal says the training lists were emptied before any file goes.
@@ -377,36 +258,40 @@ OpResult RaceState::selectTraining(const QDateTime &now)
     for (const char *name : {"training.bin", "training.aan", "training.los", "training.vre"}) {
         const QString file = QString::fromLatin1(name);
         if (!removeFileAnyCase(folder, file))
-            joinInto(result,
-                     OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(file)));
+            joinInto(result, Result::failure(QStringLiteral("%1 could not be deleted.").arg(file)));
         else if (!file.endsWith(QLatin1String(".los")))
-            joinInto(result, fromResult(retireKeptCopies(folder, file)));
+            joinInto(result, retireKeptCopies(folder, file));
     }
     if (!result)
         return result;
 
     const ReleaseInfo training = makeTrainingRelease(previous.release, now);
     setRelease(training);
-    replaceLists(ReleaseListSet{*active, {}, {}});
-    joinInto(result, fromFile(WriteRelease(folder, m_release)));
-    joinInto(result, fromFile(SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons)));
-    joinInto(result, fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals)));
+    replaceLists(ReleaseListSet{std::move(active.value), {}, {}});
+    joinInto(result, WriteRelease(folder, m_release));
+    joinInto(result, SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons));
+    joinInto(result, SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals));
+    logSaveFailure(m_release, result);
     m_listsDirty = m_straysDirty = false;
     if (result)
         joinInto(result, markSaved());
     m_arrivalsChanged = true;
+    qCInfo(zpvData).noquote() << QStringLiteral("New training flight: the training lists emptied, "
+                                                "%1 active pigeon(s) listed%2")
+                                     .arg(m_lists.pigeons.size() - 1)
+                                     .arg(result ? QString() : QStringLiteral("; ") + result.error);
     return result;
 }
 
-OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
+Result RaceState::updateParameters(const ReleaseParameters &parameters)
 {
     if (isReadOnly())
         return refusedReadOnly();
     // Other programs read these texts in their one fixed form.
     if (const Result date = checkReleaseDate(parameters.Datum); !date)
-        return OpResult::failure(date.error);
+        return Result::failure(date.error);
     if (const Result time = checkReleaseTime(parameters.LosTijd); !time)
-        return OpResult::failure(time.error);
+        return Result::failure(time.error);
     ReleaseInfo release = m_release;
     release.LosTijd = parameters.LosTijd;
     release.Datum = parameters.Datum;
@@ -414,9 +299,11 @@ OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
     release.PlaceName = parameters.PlaceName;
     release.X = parameters.X;
     release.Y = parameters.Y;
-    const FileResult written = WriteRelease(releaseFolder(), release);
-    if (!written)
-        return OpResult::failure(written.error);
+    const Result written = WriteRelease(releaseFolder(), release);
+    if (!written) {
+        logSaveFailure(release, written);
+        return written;
+    }
     m_release = release;
     emit releaseChanged();
     return {};
@@ -424,7 +311,7 @@ OpResult RaceState::updateParameters(const ReleaseParameters &parameters)
 
 // ------------------------------------------------------ pigeon list operations
 
-OpResult RaceState::resetTiming()
+Result RaceState::resetTiming()
 {
     if (isReadOnly())
         return refusedReadOnly();
@@ -437,34 +324,43 @@ OpResult RaceState::resetTiming()
     const QString folder = releaseFolder();
     // The journal says the arrivals were emptied before any file changes,
     // so a restart never brings them back.
-    OpResult result = markEmptied(m_release.BasketFile, JournalMark::ResetTiming);
+    const int cleared = m_arrivedCount;
+    Result result = markEmptied(m_release.BasketFile, JournalMark::ResetTiming);
     if (!m_filesErased) {
-        const FileResult saved = SavePigeonList(folder, m_release.BasketFile, pigeons);
-        if (!saved)
-            return OpResult::failure(saved.error);
+        const Result saved = SavePigeonList(folder, m_release.BasketFile, pigeons);
+        if (!saved) {
+            logSaveFailure(m_release, saved);
+            return saved;
+        }
     }
     // Only the arrival file goes: the journal stays so the race can be rebuilt.
     if (!m_release.ArrivalFile.isEmpty()) {
         if (!removeFileAnyCase(folder, m_release.ArrivalFile))
             joinInto(result,
-                     OpResult::failure(
+                     Result::failure(
                          QStringLiteral("%1 could not be deleted.").arg(m_release.ArrivalFile)));
         else
-            joinInto(result, fromResult(retireKeptCopies(folder, m_release.ArrivalFile)));
+            joinInto(result, retireKeptCopies(folder, m_release.ArrivalFile));
     }
     replaceLists(ReleaseListSet{std::move(pigeons), {}, m_lists.strays});
     // The strays stay: the file holds them before the journal says so.
     joinInto(result, saveStraysIfChanged());
     if (result)
         joinInto(result, markSaved());
+    qCInfo(zpvData).noquote() << QStringLiteral(
+                                     "Reset Timing on %1 %2 (%3): %4 arrival(s) cleared%5")
+                                     .arg(m_release.PlaceName, m_release.Datum,
+                                          m_release.BasketFile)
+                                     .arg(cleared)
+                                     .arg(result ? QString() : QStringLiteral("; ") + result.error);
     return result;
 }
 
-OpResult RaceState::saveLists()
+Result RaceState::saveLists()
 {
     if (isReadOnly())
         return refusedReadOnly();
-    OpResult result;
+    Result result;
     const QString folder = releaseFolder();
     const bool journaled = m_framesSinceMark > 0;
     // The journal reaches the disk before any file is saved: a power cut
@@ -473,19 +369,17 @@ OpResult RaceState::saveLists()
         if (m_journal.sync())
             m_framesUnsynced = 0;
         else
-            joinInto(result,
-                     OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
-                                           .arg(m_journal.path(), m_journal.errorString())));
+            joinInto(result, Result::failure(QStringLiteral("Cannot sync the race journal %1: %2")
+                                                 .arg(m_journal.path(), m_journal.errorString())));
     }
     // A release file deleted while the release is worked on is written again.
     const QString releaseName = releaseFileName(m_release);
     if (!releaseName.isEmpty() && !QFileInfo::exists(resolvePath(folder, releaseName)))
-        joinInto(result, fromFile(WriteRelease(folder, m_release)));
+        joinInto(result, WriteRelease(folder, m_release));
     if (!m_filesErased) {
         // The arrival file first: it says who arrived, so a save cut between
         // the two files never leaves a pigeon marked without its arrival.
-        joinInto(result,
-                 fromFile(SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals)));
+        joinInto(result, SaveArrivalList(folder, m_release.ArrivalFile, m_lists.arrivals));
         if (journaled)
             testStopPoint("between-replacements");
         // An empty basket whose file does not exist is already on disk as it
@@ -493,12 +387,13 @@ OpResult RaceState::saveLists()
         // processing would then clear every pigeon's arrival flag.
         if (m_lists.pigeons.size() > 1 ||
             QFileInfo::exists(resolvePath(folder, m_release.BasketFile)))
-            joinInto(result,
-                     fromFile(SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons)));
+            joinInto(result, SavePigeonList(folder, m_release.BasketFile, m_lists.pigeons));
     }
     joinInto(result, saveStraysIfChanged());
-    if (!result)
+    if (!result) {
+        logSaveFailure(m_release, result);
         return result;
+    }
     m_listsDirty = false;
     // Every frame journaled so far is in the files once none awaits processing.
     if (journaled && m_framesAwaiting == 0) {
@@ -508,7 +403,7 @@ OpResult RaceState::saveLists()
     return result;
 }
 
-OpResult RaceState::saveStraysIfChanged()
+Result RaceState::saveStraysIfChanged()
 {
     if (isReadOnly())
         return refusedReadOnly();
@@ -516,24 +411,28 @@ OpResult RaceState::saveStraysIfChanged()
     if (!m_straysDirty && (m_lists.strays.size() <= 1 ||
                            QFileInfo::exists(resolvePath(folder, strayFileName(m_release)))))
         return {};
-    const FileResult saved = SaveStrayList(folder, m_release, m_lists.strays);
+    const Result saved = SaveStrayList(folder, m_release, m_lists.strays);
     if (saved)
         m_straysDirty = false;
-    return fromFile(saved);
+    return saved;
 }
 
-OpResult RaceState::saveReadings()
+Result RaceState::saveReadings()
 {
     if (isReadOnly())
         return refusedReadOnly();
     if (m_listsDirty || m_straysDirty)
         return saveLists();
     // Only repeats: the files hold everything already.
-    OpResult result;
+    Result result;
     if (m_framesUnsynced > 0 && m_journal.isOpen()) {
-        if (!m_journal.sync())
-            return OpResult::failure(QStringLiteral("Cannot sync the race journal %1: %2")
-                                         .arg(m_journal.path(), m_journal.errorString()));
+        if (!m_journal.sync()) {
+            const Result failed =
+                Result::failure(QStringLiteral("Cannot sync the race journal %1: %2")
+                                    .arg(m_journal.path(), m_journal.errorString()));
+            logSaveFailure(m_release, failed);
+            return failed;
+        }
         m_framesUnsynced = 0;
     }
     if (m_framesSinceMark > 0 && m_framesAwaiting == 0)
@@ -546,7 +445,7 @@ QString RaceState::journalPath() const
     return RaceJournal::pathFor(releaseFolder(), m_release.BasketFile);
 }
 
-OpResult RaceState::openJournal()
+Result RaceState::openJournal()
 {
     if (isReadOnly())
         return refusedReadOnly();
@@ -554,8 +453,8 @@ OpResult RaceState::openJournal()
         return {};
     const QString path = journalPath();
     if (path.isEmpty())
-        return OpResult::failure(QStringLiteral("No race journal: the release has no basket file"));
-    return fromResult(m_journal.open(path));
+        return Result::failure(QStringLiteral("No race journal: the release has no basket file"));
+    return m_journal.open(path);
 }
 
 bool RaceState::journalFrame(const RawFrame &frame)
@@ -575,7 +474,7 @@ bool RaceState::journalFrame(const RawFrame &frame)
     return true;
 }
 
-OpResult RaceState::markSaved()
+Result RaceState::markSaved()
 {
     if (isReadOnly())
         return refusedReadOnly();
@@ -583,18 +482,18 @@ OpResult RaceState::markSaved()
         // A release without a journal gets none for a mark alone.
         if (!QFileInfo::exists(journalPath()))
             return {};
-        if (const OpResult opened = openJournal(); !opened)
+        if (const Result opened = openJournal(); !opened)
             return opened;
     }
     const int arrivals = m_filesErased ? 0 : int(m_lists.arrivals.size()) - 1;
     if (!m_journal.appendMark(JournalMark::saved(arrivals, StrayCount())))
-        return OpResult::failure(QStringLiteral("Cannot write the race journal %1: %2")
-                                     .arg(m_journal.path(), m_journal.errorString()));
+        return Result::failure(QStringLiteral("Cannot write the race journal %1: %2")
+                                   .arg(m_journal.path(), m_journal.errorString()));
     m_framesSinceMark = 0;
     return {};
 }
 
-OpResult RaceState::markEmptied(const QString &basketFile, JournalMark::Emptying what)
+Result RaceState::markEmptied(const QString &basketFile, JournalMark::Emptying what)
 {
     if (isReadOnly())
         return refusedReadOnly();
@@ -602,117 +501,42 @@ OpResult RaceState::markEmptied(const QString &basketFile, JournalMark::Emptying
     const JournalMark mark = JournalMark::emptied(what);
     if (m_journal.isOpen() && path == m_journal.path()) {
         if (!m_journal.appendMark(mark) || !m_journal.sync())
-            return OpResult::failure(QStringLiteral("Cannot write the race journal %1: %2")
-                                         .arg(path, m_journal.errorString()));
+            return Result::failure(QStringLiteral("Cannot write the race journal %1: %2")
+                                       .arg(path, m_journal.errorString()));
         m_framesSinceMark = m_framesUnsynced = 0;
         return {};
     }
-    return fromResult(RaceJournal::markFile(path, mark));
+    return RaceJournal::markFile(path, mark);
 }
 
-std::optional<zpv::PigeonList>
-RaceState::queryActivePigeons(zpv::PigeonList list, const QDateTime &made, QString *error) const
-{
-    static const QString sql = QStringLiteral(
-        "SELECT Duiven.ELCode, Duiven.IDstatus,Duiven.Ringcompleet, Duiven.IDDuif, Hok.IDHok, "
-        "Hok.HokNummer, Status.Actief, Klanten.Naam, Klanten.Voornaam FROM Klanten INNER JOIN "
-        "((Hok INNER JOIN Duiven ON Hok.IDHok = Duiven.IDHok) INNER JOIN Status ON "
-        "Duiven.IDStatus = Status.IDStatus) ON Klanten.IDklant = Duiven.IDEigenaar WHERE "
-        "(((Status.Actief) = True))");
-    QSqlQuery query(m_db);
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) {
-        if (error)
-            *error =
-                sqlError(QStringLiteral("The active pigeons could not be read"), query.lastError());
-        return std::nullopt;
-    }
-    const PigeonColumns columns(query.record());
-
-    if (list.isEmpty())
-        list.append(PigeonEntry{});
-    QSet<qint32> present;
-    for (int i = 1; i < list.size(); ++i)
-        present.insert(list[i].IDDuif);
-
-    const QString listDate = padField(dateText(made), ListDateWidth);
-    const QString listTime = padField(timeText(made), ListTimeWidth);
-    while (query.next()) {
-        const qint32 id = query.value(columns.IDDuif).toInt();
-        if (present.contains(id))
-            continue;
-        present.insert(id);
-        PigeonEntry e = pigeonFromRow(query, columns, listDate, listTime);
-        e.Hour = e.Minute = e.Second = e.Hundredths = 0;
-        list.append(e);
-    }
-    if (query.lastError().isValid()) {
-        if (error)
-            *error =
-                sqlError(QStringLiteral("The active pigeons could not be read"), query.lastError());
-        return std::nullopt;
-    }
-    return list;
-}
-
-OpResult RaceState::LoadActivePigeons(const QDateTime &made)
+Result RaceState::LoadActivePigeons(const QDateTime &made)
 {
     if (isReadOnly())
         return refusedReadOnly();
-    QString error;
-    std::optional<zpv::PigeonList> list = queryActivePigeons(m_lists.pigeons, made, &error);
+    ValueResult<zpv::PigeonList> list = queryActivePigeons(m_db, m_lists.pigeons, made);
     if (!list)
-        return OpResult::failure(error);
-    SortPigeonList(*list);
-    replaceLists(ReleaseListSet{std::move(*list), m_lists.arrivals, m_lists.strays});
+        return list;
+    SortPigeonList(list.value);
+    replaceLists(ReleaseListSet{std::move(list.value), m_lists.arrivals, m_lists.strays});
     m_filesErased = false;
     m_listsDirty = true;
     return saveLists();
 }
 
-OpResult RaceState::UpdateArrivedStatus(const ProgressCallback &progress)
+Result RaceState::UpdateArrivedStatus(const ProgressCallback &progress)
 {
-    static const QString clearAll = QStringLiteral("UPDATE Duiven SET Aangekomen = false");
-    static const QString markOne =
-        QStringLiteral("UPDATE Duiven SET Aangekomen = True WHERE IDDuif = ?");
-    const QString what = QStringLiteral("The arrivals could not be written to the database");
-
-    TransactionGuard transaction(m_db);
-    if (!transaction.begin())
-        return OpResult::failure(sqlError(what, m_db.lastError()));
-    QSqlQuery query(m_db);
-    if (!query.exec(clearAll))
-        return OpResult::failure(sqlError(what, query.lastError()));
-    if (!query.prepare(markOne))
-        return OpResult::failure(sqlError(what, query.lastError()));
-
-    const int n = int(m_lists.pigeons.size()) - 1;
-    PercentTracker percent;
-    for (int i = 0; i <= n; ++i) {
-        if (progress)
-            progress(percent.step(i, n));
-        const PigeonEntry &e = m_lists.pigeons[i];
-        if (!e.Arrived)
-            continue;
-        query.bindValue(0, e.IDDuif);
-        if (!query.exec())
-            return OpResult::failure(sqlError(what, query.lastError()));
-    }
-    query.finish();
-    if (!transaction.commit())
-        return OpResult::failure(sqlError(what, m_db.lastError()));
-    return {};
+    return writeArrivedStatus(m_db, m_lists.pigeons, progress);
 }
 
-OpResult RaceState::processPigeonList(const ProgressCallback &progress)
+Result RaceState::processPigeonList(const ProgressCallback &progress)
 {
     const QString basket = m_release.BasketFile;
     if (basket.isEmpty() || !QFileInfo::exists(resolvePath(releaseFolder(), basket))) {
-        return OpResult::failure(
+        return Result::failure(
             QStringLiteral("The release %1 %2 has no basket file, so nothing was changed.")
                 .arg(m_release.PlaceName, m_release.Datum));
     }
-    OpResult result = reloadReleaseLists();
+    Result result = reloadReleaseLists();
     joinInto(result, UpdateArrivedStatus(progress));
     return result;
 }
@@ -770,20 +594,6 @@ DetectionOutcome RaceState::ProcessDetection(const Detection &detection)
 
 BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDateTime &now)
 {
-    static const QString clearMarks = QStringLiteral("UPDATE Duiven SET Inkorven = False");
-    static const QString markAll = QStringLiteral("Update Duiven SET Inkorven =TRUE");
-    static const QString markArrived =
-        QStringLiteral("UPDATE Duiven SET Inkorven = TRUE WHERE Aangekomen= True");
-    static const QString markStatus =
-        QStringLiteral("UPDATE Duiven SET Inkorven = TRUE WHERE IDStatus =");
-    static const QString selectMarked = QStringLiteral(
-        "SELECT Klanten.Naam, Klanten.Voornaam, Duiven.IDDuif, Duiven.ELCode, Duiven.IDHok, "
-        "Duiven.IDStatus, Kleur.Kleur, Duiven.LandCode, Duiven.ReserveDuif, "
-        "Duiven.InzetWedstrijd, Duiven.Ringcompleet, Duiven.RingCode, Status.Actief FROM "
-        "((Duiven INNER JOIN Status ON Duiven.IDStatus = Status.IDStatus) INNER JOIN Kleur ON "
-        "Duiven.IDKleur = Kleur.IDkleur) INNER JOIN Klanten ON Duiven.IDEigenaar = "
-        "Klanten.IDklant  WHERE Duiven.Inkorven =True");
-
     BasketResult result;
     auto fail = [&result](const QString &message) {
         result.ok = false;
@@ -793,65 +603,14 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
     // Before the database marks change.
     if (isReadOnly())
         return fail(refusedReadOnly().error);
-    const QString what = QStringLiteral("The basket could not be made");
-
-    ReleaseInfo release;
-    release.BasketFile = QStringLiteral("BASKET.BIN");
-    release.ArrivalFile = QStringLiteral("BASKET.AAN");
-    release.PlaceName = QStringLiteral("BASKET");
-    release.Datum = dateText(now);
-    release.IDLocation = 1;
-    release.LosTijd = QStringLiteral("06:00");
-    release.X = 0;
-    release.Y = 0;
-    release.SpareText = QString();
-
-    QString marking;
-    switch (option) {
-    case BasketOption::AllPigeons:
-        marking = markAll;
-        break;
-    case BasketOption::BasketedPigeons:
-        marking = markArrived;
-        break;
-    case BasketOption::PigeonsWithStatus:
-        marking = markStatus + QString::number(statusId);
-        break;
-    case BasketOption::NoOption:
-        marking = clearMarks;
-        break;
-    }
 
     // Built apart: the current release and lists stay until the marks are committed.
-    zpv::PigeonList list{PigeonEntry{}};
-    {
-        TransactionGuard transaction(m_db);
-        if (!transaction.begin())
-            return fail(sqlError(what, m_db.lastError()));
-        QSqlQuery query(m_db);
-        if (!query.exec(clearMarks) || !query.exec(marking))
-            return fail(sqlError(what, query.lastError()));
-        query.setForwardOnly(true);
-        if (!query.exec(selectMarked))
-            return fail(sqlError(what, query.lastError()));
-        const PigeonColumns columns(query.record());
-        const QString listDate = padField(dateText(now), ListDateWidth);
-        const QString listTime = padField(timeText(now), ListTimeWidth);
-        while (query.next()) {
-            if (Nz(query.value(columns.ELCode), {}).trimmed().isEmpty()) {
-                ++result.markedWithoutBand;
-                continue;
-            }
-            PigeonEntry e = pigeonFromRow(query, columns, listDate, listTime);
-            e.Hour = e.Minute = e.Second = e.Hundredths = -1;
-            list.append(e);
-        }
-        if (query.lastError().isValid())
-            return fail(sqlError(what, query.lastError()));
-        query.finish();
-        if (!transaction.commit())
-            return fail(sqlError(what, m_db.lastError()));
-    }
+    ValueResult<BasketMarks> marks = markBasket(m_db, option, statusId, now);
+    if (!marks)
+        return fail(marks.error);
+    zpv::PigeonList &list = marks.value.list;
+    result.markedWithoutBand = marks.value.markedWithoutBand;
+    const ReleaseInfo release = basketRelease(now);
 
     SortPigeonList(list);
     const QString folder = releaseFolder();
@@ -859,48 +618,56 @@ BasketResult RaceState::basket(BasketOption option, qint32 statusId, const QDate
         QStringLiteral("The pigeons were marked in the database, but the basket files could not "
                        "be written: %1");
     // Readings of an earlier basket are never replayed into this one.
-    const OpResult marked = markEmptied(RaceBasket, JournalMark::Basketing);
-    if (const FileResult w = WriteRelease(folder, release); !w)
+    const Result marked = markEmptied(RaceBasket, JournalMark::Basketing);
+    if (const Result w = WriteRelease(folder, release); !w) {
+        logSaveFailure(release, w);
         return fail(filesFailed.arg(w.error));
-    if (const FileResult w = SavePigeonList(folder, release.BasketFile, list); !w)
+    }
+    if (const Result w = SavePigeonList(folder, release.BasketFile, list); !w) {
+        logSaveFailure(release, w);
         return fail(filesFailed.arg(w.error));
+    }
     // A kept copy of a damaged basket no longer stands for this one.
     const Result retired = retireKeptCopies(folder, release.BasketFile);
 
     // The lists follow the basket release: the basket just written and the
     // arrivals and strays its folder may still hold.
-    const OpResult taken = takeUpRelease(release);
+    const Result taken = takeUpRelease(release);
     result.warnings = marked.warnings + taken.warnings;
-    for (const OpResult &fault : {marked, taken, fromResult(retired)}) {
+    for (const Result &fault : {marked, taken, retired}) {
         if (!fault)
             result.warnings << fault.error;
     }
     if (taken) {
-        if (const OpResult saved = markSaved(); !saved)
+        if (const Result saved = markSaved(); !saved)
             result.warnings << saved.error;
     }
     result.basketed = int(list.size()) - 1;
     // The operator was asked before basketing over them (basketingQuestion).
     result.arrivalsRemain = m_lists.arrivals.size() > 1;
+    qCInfo(zpvData).noquote() << QStringLiteral("Basketed %1 pigeon(s) into %2; %3 marked without "
+                                                "a band left out")
+                                     .arg(result.basketed)
+                                     .arg(release.BasketFile)
+                                     .arg(result.markedWithoutBand);
     return result;
 }
 
-OpResult RaceState::eraseRace()
+Result RaceState::eraseRace()
 {
     if (isReadOnly())
         return refusedReadOnly();
     const QString folder = releaseFolder();
-    OpResult result;
+    Result result;
     // The journals say the lists were erased before the files go, so no
     // restart brings them back.
     for (const QString &basket : {RaceBasket, TrainingBasket})
         joinInto(result, markEmptied(basket, JournalMark::EraseRace));
     for (const QString &name : EraseRaceFiles) {
         if (!removeFileAnyCase(folder, name))
-            joinInto(result,
-                     OpResult::failure(QStringLiteral("%1 could not be deleted.").arg(name)));
+            joinInto(result, Result::failure(QStringLiteral("%1 could not be deleted.").arg(name)));
         else
-            joinInto(result, fromResult(retireKeptCopies(folder, name)));
+            joinInto(result, retireKeptCopies(folder, name));
     }
     const bool current = EraseRaceFiles.contains(m_release.BasketFile, Qt::CaseInsensitive) ||
                          EraseRaceFiles.contains(m_release.ArrivalFile, Qt::CaseInsensitive);
@@ -915,9 +682,15 @@ OpResult RaceState::eraseRace()
         if (RaceJournal::pathFor(folder, basket) == journalPath())
             joinInto(result, markSaved());
         else
-            joinInto(result, fromResult(RaceJournal::markFile(RaceJournal::pathFor(folder, basket),
-                                                              JournalMark::saved(0, 0))));
+            joinInto(result, RaceJournal::markFile(RaceJournal::pathFor(folder, basket),
+                                                   JournalMark::saved(0, 0)));
     }
+    qCInfo(zpvData).noquote() << QStringLiteral("Erase race: %1 deleted%2%3")
+                                     .arg(EraseRaceFiles.join(QStringLiteral(", ")),
+                                          current ? QStringLiteral("; the lists of %1 %2 emptied")
+                                                        .arg(m_release.PlaceName, m_release.Datum)
+                                                  : QString(),
+                                          result ? QString() : QStringLiteral("; ") + result.error);
     return result;
 }
 
@@ -925,143 +698,7 @@ OpResult RaceState::eraseRace()
 
 RaceResult RaceState::MakeRace(const QString &arrivalFileName, const ProgressCallback &progress)
 {
-    static const QString insertRace = QStringLiteral(
-        "INSERT INTO Wedstrijd (IDWedstrijd, IDLocation, deelnemers, training, LosTijd, Datum, "
-        "IDKategorie, IDregio, IDFormule) VALUES (?, ?, ?, 0, ?, ?, 1, 1, 0)");
-    static const QString insertDetail = QStringLiteral(
-        "INSERT INTO WedstrijdDetail (IDWedstrijdDetail, IDWedstrijd, IDDuif, Plaats, ZPVPlaats, "
-        "aankomst, Honderdsten, Coefficient, ZPVPunten, Reserve) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-
-    RaceResult result;
-    auto fail = [&result](const QString &message) {
-        result.ok = false;
-        result.error = message;
-        result.raceId = 0;
-        result.classified = 0;
-        return result;
-    };
-    const QString nothing = QStringLiteral("No race was made.");
-    const QString folder = releaseFolder();
-    const QString basketFileName = replaceLastThree(arrivalFileName, QStringLiteral("BIN"));
-    if (basketFileName.isEmpty())
-        return fail(
-            QStringLiteral("The release %1 %2 has no arrival file name, so no race was made.")
-                .arg(m_release.PlaceName, m_release.Datum));
-
-    // Both files are read whole first: a fault in either writes nothing.
-    auto readFile = [&](const QString &name, const QString &kind,
-                        QString *error) -> std::optional<zpv::PigeonList> {
-        ListReadResult<zpv::PigeonList> read = readPigeonFile(folder, name);
-        if (!read.existed) {
-            *error = QStringLiteral("The release %1 %2 has no %3 (%4), so no race was made.")
-                         .arg(m_release.PlaceName, m_release.Datum, kind, name);
-            return std::nullopt;
-        }
-        if (!read.status) {
-            *error = read.status.error + QLatin1Char(' ') + nothing;
-            return std::nullopt;
-        }
-        if (read.damaged) {
-            *error =
-                QStringLiteral("%1 is damaged: it should hold %2 pigeons, %3 could be read. %4")
-                    .arg(QDir::toNativeSeparators(resolvePath(folder, name)))
-                    .arg(read.storedCount)
-                    .arg(read.list.size() - 1)
-                    .arg(nothing);
-            return std::nullopt;
-        }
-        return std::move(read.list);
-    };
-    // A basket found damaged once may have lost pigeons: its count is not
-    // the number of participants until the pigeons are basketed again.
-    if (const QStringList kept = keptCopies(folder, basketFileName); !kept.isEmpty())
-        return fail(QStringLiteral("The basket file %1 of the release %2 %3 was found damaged (its "
-                                   "damaged original is kept as %4), so its participant count "
-                                   "cannot be trusted. Basket the pigeons again, or remove %4 "
-                                   "once the basket file is right. %5")
-                        .arg(basketFileName, m_release.PlaceName, m_release.Datum,
-                             kept.join(QStringLiteral(", ")), nothing));
-    QString error;
-    const std::optional<zpv::PigeonList> basket =
-        readFile(basketFileName, QStringLiteral("basket file"), &error);
-    if (!basket)
-        return fail(error);
-    const std::optional<zpv::PigeonList> arrivals =
-        readFile(arrivalFileName, QStringLiteral("arrival file"), &error);
-    if (!arrivals)
-        return fail(error);
-
-    const int participants = int(basket->size()) - 1;
-    const int m = int(arrivals->size()) - 1;
-    if (participants == 0 && m > 0)
-        return fail(QStringLiteral("The basket file %1 lists no pigeons while %2 pigeons arrived, "
-                                   "so no coefficient can be computed. %3")
-                        .arg(basketFileName)
-                        .arg(m)
-                        .arg(nothing));
-    result.participants = participants;
-    result.prizeCount = prizeCount(participants);
-
-    const QString what =
-        QStringLiteral("The race could not be written to the database; nothing was stored");
-    TransactionGuard transaction(m_db);
-    if (!transaction.begin())
-        return fail(sqlError(what, m_db.lastError()));
-
-    const std::optional<qint32> raceId = NextId(m_db, QStringLiteral("Wedstrijd"), &error);
-    if (!raceId)
-        return fail(QStringLiteral("%1: %2").arg(what, error));
-    QSqlQuery query(m_db);
-    if (!query.prepare(insertRace))
-        return fail(sqlError(what, query.lastError()));
-    query.addBindValue(*raceId);
-    query.addBindValue(m_release.IDLocation);
-    query.addBindValue(participants);
-    query.addBindValue(m_release.LosTijd);
-    query.addBindValue(m_release.Datum);
-    if (!query.exec())
-        return fail(sqlError(what, query.lastError()));
-    if (!query.prepare(insertDetail))
-        return fail(sqlError(what, query.lastError()));
-
-    if (progress)
-        progress(ProgressStep{0, m, 0, false});
-    PercentTracker percent(PercentTracker::Nearest);
-    const auto twoDigits = [](int v) {
-        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-    };
-    for (int place = 1; place <= m; ++place) {
-        if (progress)
-            progress(percent.step(place, m));
-        const PigeonEntry &e = arrivals->at(place);
-        // Each key is the next one after the rows this transaction wrote.
-        const std::optional<qint32> detailId =
-            NextId(m_db, QStringLiteral("WedstrijdDetail"), &error);
-        if (!detailId)
-            return fail(QStringLiteral("%1: %2").arg(what, error));
-        const double coefficient = raceCoefficient(place, participants);
-        query.addBindValue(*detailId);
-        query.addBindValue(*raceId);
-        query.addBindValue(e.IDDuif);
-        query.addBindValue(place);
-        query.addBindValue(place);
-        query.addBindValue(twoDigits(e.Hour) + QLatin1Char(':') + twoDigits(e.Minute) +
-                           QLatin1Char(':') + twoDigits(e.Second));
-        query.addBindValue(int(e.Hundredths));
-        query.addBindValue(coefficient);
-        query.addBindValue(place > result.prizeCount ? 0.0 : coefficient);
-        // Reserve pigeons are classified like the others, marked.
-        query.addBindValue(e.IDStatus == 1 ? 0 : 1);
-        if (!query.exec())
-            return fail(sqlError(what, query.lastError()));
-    }
-    query.finish();
-    if (!transaction.commit())
-        return fail(sqlError(what, m_db.lastError()));
-    result.raceId = *raceId;
-    result.classified = m;
-    return result;
+    return makeRace(m_db, releaseFolder(), m_release, arrivalFileName, progress);
 }
 
 } // namespace zpv

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "basketing.h"
 #include "detection.h"
+#include "progress.h"
 #include "racedatabase.h"
 #include "racejournal.h"
 #include "racerecovery.h"
+#include "raceresult.h"
 #include "racetypes.h"
+#include "result.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,13 +17,14 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
-#include <optional>
 
 // The monitor's race state: the release being worked on, its pigeon and
 // arrival lists, the stray bands, the status list, the antenna table and the
-// dialog state, with the operations that change them. One object, given to
-// the windows; it links no widget code.
+// dialog state, with the operations that change them (detections, saving,
+// recovery from the journal). One object, given to the windows; it links no
+// widget code. Basketing (basketing.h), the race result (raceresult.h) and
+// the club database's queries (clubqueries.h) have rooms of their own; the
+// operations here that use them keep the lists and files in step.
 //
 // The lists always belong to CurrentRelease: every operation that makes
 // another release current takes them up at once (from its files, and from
@@ -39,24 +44,6 @@
 
 namespace zpv {
 
-// Outcome of an operation: ok, or a message for the operator. Warnings
-// (damaged files read as far as whole records go, arrivals still in the
-// folder) are worth showing even when ok.
-struct OpResult
-{
-    bool ok = true;
-    QString error;
-    QStringList warnings;
-    explicit operator bool() const { return ok; }
-    static OpResult failure(QString message)
-    {
-        OpResult r;
-        r.ok = false;
-        r.error = std::move(message);
-        return r;
-    }
-};
-
 // State the modal dialogs report back through.
 struct DialogState
 {
@@ -70,22 +57,6 @@ struct DialogState
     bool NoTrainingChoice = false; // true hides the chooser's Training button
 };
 inline constexpr int TrainingChosen = -1;
-
-// The three basketing options of the basketing dialog.
-enum class BasketOption
-{
-    NoOption = -1, // marks nobody
-    AllPigeons = 0,
-    BasketedPigeons = 1, // the pigeons that arrived in the last race processed
-    PigeonsWithStatus = 2,
-};
-
-struct BasketResult : OpResult
-{
-    int basketed = 0;            // pigeons in BASKET.BIN
-    int markedWithoutBand = 0;   // marked Inkorven but left out: no band code
-    bool arrivalsRemain = false; // BASKET.AAN still held arrivals, now shown
-};
 
 // What one detection did.
 struct DetectionOutcome
@@ -113,61 +84,13 @@ struct StrayOutcome
 struct GridCounts
 {
     std::array<int, AntennaTableSize> AntennaCounts{}; // clocked per antenna entry
-    int PigeonCount = 0;                               // upper bound of PigeonList
-    int ArrivedCount = 0;                              // entries 1..n with Arrived set
+    int PigeonCount = 0;  // highest index of PigeonList (element 0 is empty)
+    int ArrivedCount = 0; // entries 1..n with Arrived set
 };
 
 // Counts of RefreshGrids over `pigeons`: entries with IDDuif 0 are skipped
 // for the antenna counts; each arrival counts for the first matching entry.
 GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &antennas);
-
-// One step of a long operation over the pigeon list, for the progress panel.
-struct ProgressStep
-{
-    int value = 0;               // element being processed, 0..maximum
-    int maximum = 0;             // highest index of the list
-    int percent = 0;             // whole percentage value * 100 / maximum
-    bool percentChanged = false; // redraw the percentage only when true
-};
-using ProgressCallback = std::function<void(const ProgressStep &)>;
-
-// Tracks the whole percentage so it is redrawn only when it changes. With a
-// maximum of 0 no percentage is ever shown.
-class PercentTracker
-{
-public:
-    enum Rounding
-    {
-        Down,    // value * 100 / maximum, the fraction dropped
-        Nearest, // to the nearest whole number, halves up
-    };
-    explicit PercentTracker(Rounding rounding = Down) : m_rounding(rounding) {}
-    ProgressStep step(int value, int maximum);
-
-private:
-    Rounding m_rounding;
-    int m_last = -1;
-};
-
-inline constexpr auto UpdateStatusComment = "Update status for the pigeons in the release ...";
-inline constexpr auto MakeRaceComment = "Make race entry for selected release ...";
-
-// Outcome of making the race result.
-struct RaceResult : OpResult
-{
-    qint32 raceId = 0;    // IDWedstrijd of the new race
-    int participants = 0; // the basket file's count
-    int prizeCount = 0;   // places that get points
-    int classified = 0;   // WedstrijdDetail rows written
-};
-
-// Prize places of a race: a quarter of the participants, taken up to the
-// next whole number.
-int prizeCount(int participants);
-// place * 100 / participants rounded to four decimals, halves up; 0 when
-// there are no participants. Stored as this number (its 32-bit float is the
-// club's Single), so readers see 33.3333 rather than 33.33330154.
-double raceCoefficient(int place, int participants);
 
 // Release parameters edited in the parameters dialog.
 struct ReleaseParameters
@@ -223,7 +146,8 @@ public:
     // --- Screen computations ---
     GridCounts gridCounts() const;
     int arrivedCount() const; // ArrivedCount alone (RefreshStatus)
-    // Label1: PlaceName & " " & Datum & " " & LosTijd.
+    // The release line above the grids: place name, date and release time,
+    // separated by blanks.
     QString releaseLabel() const;
 
     // --- Releases ---
@@ -231,46 +155,46 @@ public:
     // journaled readings they do not hold yet (then saved once, unless the
     // state is read-only). Warnings name damaged files, their kept copies
     // and recovered readings.
-    OpResult takeUpRelease(const ReleaseInfo &release);
+    Result takeUpRelease(const ReleaseInfo &release);
     // Reads `fileName` of the release folder and takes it up. A file that is
     // present but unreadable changes nothing.
-    OpResult takeUpReleaseFile(const QString &fileName);
+    Result takeUpReleaseFile(const QString &fileName);
     // Reloads the lists of CurrentRelease from its files.
-    OpResult reloadReleaseLists();
+    Result reloadReleaseLists();
     // The chooser's Training: takes up training.LOS. One that is damaged is
     // kept aside as training.LOS.damaged and a new training release is
     // written in its place, so it never blocks the training flight.
-    OpResult takeUpTraining(const QDateTime &now = QDateTime::currentDateTime());
+    Result takeUpTraining(const QDateTime &now = QDateTime::currentDateTime());
     // Select Race, training flight: deletes training.bin/.aan/.los, makes a
     // new training release, empties both lists and loads the active pigeons
     // listed at `now`. Sets ArrivalsChanged.
-    OpResult selectTraining(const QDateTime &now = QDateTime::currentDateTime());
+    Result selectTraining(const QDateTime &now = QDateTime::currentDateTime());
     // Writes the edited parameters into CurrentRelease and its release file.
-    OpResult updateParameters(const ReleaseParameters &parameters);
+    Result updateParameters(const ReleaseParameters &parameters);
 
     // --- Pigeon list operations ---
     // Reset Timing: no pigeon arrived, the arrival file deleted (never the
     // journal), ArrivalList emptied; the strays stay.
-    OpResult resetTiming();
+    Result resetTiming();
     // Saves the lists of CurrentRelease: the journal reaches the disk first,
     // then the arrival file, the basket file and the stray file (when it
     // changed), and the journal gets a "saved" mark when every journaled
     // frame has been processed. A missing release file is written again.
-    OpResult saveLists();
+    Result saveLists();
     // The end of a burst: saves the lists when they changed, else only
     // syncs the journal and marks it saved (repeats change no file).
-    OpResult saveReadings();
+    Result saveReadings();
     // Readings were journaled or lists changed since the last save.
     bool hasUnsavedReadings() const { return m_listsDirty || m_framesSinceMark > 0; }
     // Appends the active pigeons not yet in PigeonList, listed at `made`;
     // sorts and saves. On a database error nothing changes.
-    OpResult LoadActivePigeons(const QDateTime &made);
+    Result LoadActivePigeons(const QDateTime &made);
     // Writes the arrivals of PigeonList to Duiven.Aangekomen in one
     // transaction; rolled back entirely on any error.
-    OpResult UpdateArrivedStatus(const ProgressCallback &progress = {});
+    Result UpdateArrivedStatus(const ProgressCallback &progress = {});
     // Result processing: takes the lists up from the files again and writes
     // the arrivals. A release without a basket file changes nothing.
-    OpResult processPigeonList(const ProgressCallback &progress = {});
+    Result processPigeonList(const ProgressCallback &progress = {});
     // Records a band not in the release, once per code; the stray file is
     // saved with the other lists at the end of the burst.
     StrayOutcome AddStray(const Detection &detection);
@@ -280,7 +204,7 @@ public:
     // --- Race journal of CurrentRelease ---
     QString journalPath() const;
     // Opens the journal for the frames to come (a new one starts with a mark).
-    OpResult openJournal();
+    Result openJournal();
     // Journals one frame before anything else happens to it.
     bool journalFrame(const RawFrame &frame);
     QString journalError() const;
@@ -294,7 +218,7 @@ public:
     // Deletes basket.bin/.aan/.vre and training.bin/.aan/.vre when present;
     // release files and journals stay. The lists of the current release are
     // emptied when they were among them.
-    OpResult eraseRace();
+    Result eraseRace();
 
     // --- Race result ---
     // Makes the race of CurrentRelease from `arrivalFileName` and the basket
@@ -314,26 +238,24 @@ signals:
     void arrivalAdded(int place);
     // StrayList gained the entry `index`.
     void strayAdded(int index);
-    // CurrentRelease changed (Label1).
+    // CurrentRelease changed (the release line above the grids).
     void releaseChanged();
 
 private:
     // The refusal of every write of a read-only state.
-    OpResult refusedReadOnly() const;
+    Result refusedReadOnly() const;
     void replaceLists(ReleaseListSet lists);
     void setRelease(const ReleaseInfo &release);
     // Takes `release` up without announcing anything: the lists, warnings
     // and the save of what was recovered.
-    OpResult takeUp(const ReleaseInfo &release);
+    Result takeUp(const ReleaseInfo &release);
     // Marks that the lists of the release of `basketFile` are emptied, in
     // its journal (when it has one), synced before the files change.
-    OpResult markEmptied(const QString &basketFile, JournalMark::Emptying what);
+    Result markEmptied(const QString &basketFile, JournalMark::Emptying what);
     // Writes a "saved" mark with the counts of the lists.
-    OpResult markSaved();
+    Result markSaved();
     // Saves the stray file when it is behind the stray list.
-    OpResult saveStraysIfChanged();
-    std::optional<zpv::PigeonList> queryActivePigeons(zpv::PigeonList list, const QDateTime &made,
-                                                      QString *error) const;
+    Result saveStraysIfChanged();
 
     ReleaseAccess m_access = ReleaseAccess::ReadWrite;
     QString m_rootPath;

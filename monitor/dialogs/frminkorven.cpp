@@ -1,6 +1,7 @@
 #include "frminkorven.h"
 
 #include "askyesno.h"
+#include "basketing.h"
 #include "commandbutton.h"
 #include "frmmessage.h"
 #include "general.h"
@@ -16,16 +17,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QRadioButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace zpv {
 
 namespace {
-constexpr auto StatusQuery = "SELECT  * FROM STATUS WHERE IDSTATUS >0 ORDER BY STatus";
 }
 
 frmInkorven::frmInkorven(RaceState &state, QWidget *parent) : QDialog(parent), m_state(state)
@@ -87,16 +84,13 @@ frmInkorven::frmInkorven(RaceState &state, QWidget *parent) : QDialog(parent), m
 
 void frmInkorven::loadStatuses()
 {
-    QSqlQuery query(m_state.database());
-    if (!query.exec(QString::fromLatin1(StatusQuery))) {
-        m_loadError = query.lastError().text();
+    const ValueResult<QList<BasketStatus>> statuses = basketStatuses(m_state.database());
+    if (!statuses) {
+        m_loadError = statuses.error;
         return;
     }
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        m_lstStatus->addItem(Nz(row.value(QStringLiteral("Status"))),
-                             row.value(QStringLiteral("IDStatus")).toInt());
-    }
+    for (const BasketStatus &status : statuses.value)
+        m_lstStatus->addItem(status.Status, status.IDStatus);
     if (m_lstStatus->count() > 0)
         m_lstStatus->setCurrentIndex(0);
 }
@@ -174,7 +168,7 @@ void frmInkorven::eraseRace()
     }
     if (!AskYesNo(this, m_state.dialog, *question))
         return;
-    const OpResult result = m_state.eraseRace();
+    const Result result = m_state.eraseRace();
     if (!result) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The files of the race could not all be erased."), result.error);

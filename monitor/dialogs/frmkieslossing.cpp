@@ -127,7 +127,7 @@ void frmKiesLossing::chooseRelease()
     QListWidgetItem *item = selectedFile();
     if (!item || !m_cmdOk->isEnabled())
         return;
-    const OpResult result = m_state.takeUpReleaseFile(item->text());
+    const Result result = m_state.takeUpReleaseFile(item->text());
     if (!result) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The release %1 could not be taken up.").arg(item->text()),
@@ -147,7 +147,7 @@ void frmKiesLossing::chooseTraining()
         return;
     // A damaged training.LOS is kept aside and replaced: it never blocks
     // the training flight.
-    const OpResult result = m_state.takeUpTraining();
+    const Result result = m_state.takeUpTraining();
     if (!result) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The training release could not be taken up."), result.error);

@@ -1,5 +1,6 @@
 #include "frmparameters.h"
 
+#include "clubqueries.h"
 #include "commandbutton.h"
 #include "frmmessage.h"
 #include "general.h"
@@ -14,9 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +22,6 @@ namespace zpv {
 
 namespace {
 
-constexpr auto ReleasePointsQuery = "Select * from Losplaats order by Losplaats";
 constexpr auto DateTag = "/D ";
 
 enum ReleasePointRole
@@ -106,24 +103,18 @@ frmParameters::frmParameters(RaceState &state, QWidget *parent) : QDialog(parent
 
 void frmParameters::loadReleasePoints()
 {
-    QSqlQuery query(m_state.database());
-    if (!query.exec(QString::fromLatin1(ReleasePointsQuery))) {
-        m_loadError = query.lastError().text();
+    const ValueResult<QList<ReleasePoint>> points =
+        zpv::loadReleasePoints(m_state.database(), m_state.DecimalSeparator());
+    if (!points) {
+        m_loadError = points.error;
         return;
     }
-    const int separator = m_state.DecimalSeparator();
-    while (query.next()) {
-        const QSqlRecord row = query.record();
-        m_lstLosplaats->addItem(Nz(row.value(QStringLiteral("Losplaats"))));
+    for (const ReleasePoint &point : points.value) {
+        m_lstLosplaats->addItem(point.Losplaats);
         const int item = m_lstLosplaats->count() - 1;
-        m_lstLosplaats->setItemData(item, row.value(QStringLiteral("IDLosplaats")).toInt(), IdRole);
-        const QVariant x = row.value(QStringLiteral("X"));
-        const QVariant y = row.value(QStringLiteral("Y"));
-        // Numbers stored as text go through the regional conversion.
-        m_lstLosplaats->setItemData(
-            item, x.typeId() == QMetaType::QString ? ToSingle(x, separator) : x.toFloat(), XRole);
-        m_lstLosplaats->setItemData(
-            item, y.typeId() == QMetaType::QString ? ToSingle(y, separator) : y.toFloat(), YRole);
+        m_lstLosplaats->setItemData(item, point.IDLosplaats, IdRole);
+        m_lstLosplaats->setItemData(item, point.X, XRole);
+        m_lstLosplaats->setItemData(item, point.Y, YRole);
     }
     if (m_lstLosplaats->count() > 0)
         m_lstLosplaats->setCurrentIndex(0);
@@ -173,7 +164,7 @@ void frmParameters::update()
         parameters.X = m_lstLosplaats->itemData(item, XRole).toFloat();
         parameters.Y = m_lstLosplaats->itemData(item, YRole).toFloat();
     }
-    const OpResult result = m_state.updateParameters(parameters);
+    const Result result = m_state.updateParameters(parameters);
     if (!result) {
         showMessage(this, m_state.dialog,
                     QStringLiteral("The release parameters could not be saved."), result.error);

@@ -88,11 +88,11 @@ ValueResult<QList<CompetitorRow>> readCompetitorsFromFile(const QString &databas
     const QString connection = QStringLiteral("skyloft-") + QUuid::createUuid().toString();
     ValueResult<QList<CompetitorRow>> result;
     {
-        const DatabaseOpenResult opened = OpenDatabaseFile(databasePath, connection, true);
-        if (!opened.ok())
+        const ValueResult<QSqlDatabase> opened = OpenDatabaseFile(databasePath, connection, true);
+        if (!opened)
             result = Result::failure(opened.error);
         else
-            result = readCompetitors(opened.db);
+            result = readCompetitors(opened.value);
         QSqlDatabase::database(connection, false).close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -336,7 +336,7 @@ ValueResult<BuiltPage> buildPage(const PageRequest &request)
 
 Result writePageFile(const QString &path, const QByteArray &bytes)
 {
-    const FileResult saved = saveFileAtomically(path, bytes);
+    const Result saved = saveFileAtomically(path, bytes);
     return saved ? Result::success() : Result::failure(saved.error);
 }
 

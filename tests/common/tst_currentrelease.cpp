@@ -58,12 +58,13 @@ void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot()
     zpv::rememberReleaseFile(remembered);
     QCOMPARE(zpv::rememberedReleaseFile(), remembered);
 
-    QString warning;
-    const std::optional<zpv::ReleaseInfo> release = zpv::rememberedRelease(root.path(), &warning);
-    QCOMPARE(release.has_value(), taken);
-    QCOMPARE(!warning.isEmpty(), warned);
+    const zpv::ValueResult<std::optional<zpv::ReleaseInfo>> release =
+        zpv::rememberedRelease(root.path());
+    QCOMPARE(release.ok && release.value.has_value(), taken);
+    QCOMPARE(!release.ok, warned);
+    QCOMPARE(!release.error.isEmpty(), warned);
     if (taken)
-        QCOMPARE(release->PlaceName, QString("Noyon"));
+        QCOMPARE(release.value->PlaceName, QString("Noyon"));
 }
 
 QTEST_GUILESS_MAIN(tst_CurrentRelease)

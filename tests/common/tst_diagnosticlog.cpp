@@ -19,6 +19,7 @@ private slots:
     void writesDatedLinesInTheRootsLogFolder();
     void reusesTheLogFolderInItsOwnCase();
     void masksSecrets();
+    void onlyWarningsAndAboveGoOnToStandardError();
     void unwritableRootKeepsTheProgramGoing();
 
 private:
@@ -37,8 +38,9 @@ void tst_DiagnosticLog::writesDatedLinesInTheRootsLogFolder()
 {
     QTemporaryDir root;
     QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("monitor")));
-    const QString expected = root.filePath(QStringLiteral("LOG/monitor-%1.log")
-                                               .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString expected =
+        root.filePath(QStringLiteral("LOG/monitor-%1.log")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     QCOMPARE(DiagnosticLog::currentFile(), expected);
 
     qCInfo(testCategory) << "port opened";
@@ -78,6 +80,34 @@ void tst_DiagnosticLog::masksSecrets()
     const QString text = readAll(DiagnosticLog::currentFile());
     QVERIFY(!text.contains(QStringLiteral("s3cret!")));
     QVERIFY(text.contains(QStringLiteral("login with *** failed")));
+}
+
+namespace {
+QStringList passedOn; // what the log handed to the handler it replaced
+void capturePassedOn(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    passedOn << message;
+}
+} // namespace
+
+void tst_DiagnosticLog::onlyWarningsAndAboveGoOnToStandardError()
+{
+    QTemporaryDir root;
+    passedOn.clear();
+    const QtMessageHandler before = qInstallMessageHandler(capturePassedOn);
+    QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("monitor")));
+    qCDebug(testCategory) << "debug only in the file";
+    qCInfo(testCategory) << "info only in the file";
+    qCWarning(testCategory) << "warning in both";
+    DiagnosticLog::uninstall();
+    qInstallMessageHandler(before);
+
+    QCOMPARE(passedOn, QStringList{QStringLiteral("warning in both")});
+    const QString text = readAll(
+        root.filePath(QStringLiteral("LOG/monitor-%1.log")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
+    QVERIFY2(text.contains(QStringLiteral("info only in the file")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("warning in both")), qPrintable(text));
 }
 
 void tst_DiagnosticLog::unwritableRootKeepsTheProgramGoing()

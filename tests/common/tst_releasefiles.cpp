@@ -439,7 +439,7 @@ void TestReleaseFiles::refusesNamesOutsideFolder()
     QVERIFY(QDir().mkpath(folder));
     const PigeonList list{PigeonEntry{}, samplePigeon()};
 
-    const FileResult saved = SavePigeonList(folder, name, list);
+    const Result saved = SavePigeonList(folder, name, list);
     QVERIFY(!saved.ok);
     QVERIFY(!saved.error.isEmpty());
     QCOMPARE(filesIn(base), QStringList{});
@@ -564,7 +564,7 @@ void TestReleaseFiles::failedWriteKeepsOldFile()
         PigeonList big{PigeonEntry{}};
         for (int i = 0; i < count; ++i)
             big.append(samplePigeon());
-        FileResult saved;
+        Result saved;
         {
             // The disk "fills up" after 4 KB: the new file cannot be written whole.
             FileSizeLimit limit(4096);
@@ -598,7 +598,7 @@ void TestReleaseFiles::saveOntoFolderFails()
     const QString folder = m_dir.filePath("ontoFolder");
     QVERIFY(QDir().mkpath(folder + "/basket.bin"));
     QVERIFY(writeBytes(folder + "/basket.bin/inside", "keep"));
-    const FileResult saved =
+    const Result saved =
         SavePigeonList(folder, "BASKET.BIN", PigeonList{PigeonEntry{}, samplePigeon()});
     QVERIFY(!saved.ok);
     QVERIFY2(saved.error.contains("basket.bin"), qPrintable(saved.error));

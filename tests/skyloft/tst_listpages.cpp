@@ -161,8 +161,8 @@ void tst_ListPages::releasePages()
 void tst_ListPages::competitors()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QSqlQuery query(root.db());
     QVERIFY(
         query.prepare("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (?, ?, ?, ?)"));
@@ -238,8 +238,8 @@ void tst_ListPages::emptyInputsWriteNothing()
     QFETCH(PageKind, kind);
     QFETCH(QString, chosen);
     DatabaseRoot root; // a database without pigeons
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QVERIFY(writeRace(m_folder, "EMPTY", "Noyon", "09/05/2026", list({}), list({})));
 
     PageRequest request;

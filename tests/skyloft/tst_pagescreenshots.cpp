@@ -51,7 +51,7 @@ void tst_PageScreenshots::initTestCase()
     m_root = m_dir.filePath("root");
     zpvdb::DemoOptions options;
     options.pigeons = 300;
-    const zpvdb::ToolResult made = zpvdb::makeDemo(m_root, options);
+    const zpv::ValueResult<QString> made = zpvdb::makeDemo(m_root, options);
     QVERIFY2(made.ok, qPrintable(made.error));
     const QString folder = releaseFolder(m_root);
     const PigeonList basket = readPigeonFile(folder, "training.BIN").list;

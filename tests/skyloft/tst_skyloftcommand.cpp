@@ -41,20 +41,17 @@ Run runSkyloft(const QStringList &arguments, const QString &program = {})
 // A database with one fancier named `naam` and one pigeon of hers.
 bool makeDatabase(const QString &root, const QString &naam, bool withPigeon = true)
 {
-    const zpvdb::ToolResult made =
-        zpvdb::initRoot(root, false, [&](QSqlDatabase &db, QString *error) {
-            QSqlQuery query(db);
-            query.prepare("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (1, ?, "
-                          "'An', 'BE')");
-            query.addBindValue(naam);
-            bool ok = query.exec();
-            if (ok && withPigeon)
-                ok = query.exec("INSERT INTO Duiven (IDDuif, IDEigenaar, Ringcompleet) VALUES "
-                                "(1, 1, 'BE 2024-1234567')");
-            if (!ok)
-                *error = query.lastError().text();
-            return ok;
-        });
+    const zpv::ValueResult<QString> made = zpvdb::initRoot(root, false, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        query.prepare("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (1, ?, "
+                      "'An', 'BE')");
+        query.addBindValue(naam);
+        bool ok = query.exec();
+        if (ok && withPigeon)
+            ok = query.exec("INSERT INTO Duiven (IDDuif, IDEigenaar, Ringcompleet) VALUES "
+                            "(1, 1, 'BE 2024-1234567')");
+        return ok ? zpv::Result::success() : zpv::Result::failure(query.lastError().text());
+    });
     return made.ok;
 }
 

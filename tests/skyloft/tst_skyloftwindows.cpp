@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,15 +110,17 @@ void tst_SkyloftWindows::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     const QString root = m_dir.filePath("root");
-    const zpvdb::ToolResult made = zpvdb::initRoot(root, false, [](QSqlDatabase &db, QString *) {
+    const zpv::ValueResult<QString> made = zpvdb::initRoot(root, false, [](QSqlDatabase &db) {
         QSqlQuery query(db);
-        return query.exec("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (1, "
-                          "'Zeger', 'An', 'BE')") &&
-               query.exec("INSERT INTO Duiven (IDDuif, IDEigenaar, Ringcompleet) VALUES (1, "
-                          "1, 'BE 2024-1234567')");
+        if (query.exec("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (1, "
+                       "'Zeger', 'An', 'BE')") &&
+            query.exec("INSERT INTO Duiven (IDDuif, IDEigenaar, Ringcompleet) VALUES (1, "
+                       "1, 'BE 2024-1234567')"))
+            return zpv::Result::success();
+        return zpv::Result::failure(query.lastError().text());
     });
     QVERIFY2(made.ok, qPrintable(made.error));
-    m_database = made.databasePath;
+    m_database = made.value;
     m_folder = m_dir.filePath("LOSSING");
     const PigeonList entries = list({pigeon("Zeger An", "BE 2024-1234567", "A1", 9, 5, 3, 4),
                                      pigeon("de Vos", "NL 2", "A2", 9, 6, 0, 0)});

@@ -34,16 +34,12 @@ public:
     QString connection() const { return m_connection; }
 
     // Makes ZPV.MDB with the schema and opens it.
-    bool init(QString *error)
+    zpv::Result init()
     {
-        const zpvdb::ToolResult made = zpvdb::initRoot(m_dir.path(), false);
-        if (!made.ok) {
-            *error = made.error;
-            return false;
-        }
-        const zpv::DatabaseOpenResult opened = zpv::OpenRaceDatabase(m_dir.path(), m_connection);
-        *error = opened.error;
-        return opened.ok();
+        const zpv::ValueResult<QString> made = zpvdb::initRoot(m_dir.path(), false);
+        if (!made)
+            return made;
+        return zpv::OpenRaceDatabase(m_dir.path(), m_connection);
     }
 
     QSqlDatabase db() const { return QSqlDatabase::database(m_connection, false); }

@@ -67,8 +67,8 @@ QList<int> sorted(QList<int> list)
 void tst_AccessSql::init()
 {
     m_root = std::make_unique<DatabaseRoot>();
-    QString error;
-    QVERIFY2(m_root->init(&error), qPrintable(error));
+    const zpv::Result ready = m_root->init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(m_root->exec(smallClub()), QString());
 }
 
@@ -230,16 +230,16 @@ void tst_AccessSql::arrivedStatusUpdate()
 
 void tst_AccessSql::raceResultRows()
 {
-    QString error;
-    const auto race = NextId(m_root->db(), QStringLiteral("Wedstrijd"), &error);
-    QVERIFY2(race.has_value(), qPrintable(error));
-    QCOMPARE(*race, 1);
+    const ValueResult<qint32> nextRace = NextId(m_root->db(), QStringLiteral("Wedstrijd"));
+    QVERIFY2(nextRace.ok, qPrintable(nextRace.error));
+    const qint32 race = nextRace.value;
+    QCOMPARE(race, 1);
 
     QSqlQuery insert(m_root->db());
     QVERIFY(insert.prepare(QStringLiteral(
         "INSERT INTO Wedstrijd (IDWedstrijd, IDLocation, deelnemers, training, LosTijd, Datum,"
         " IDKategorie, IDregio, IDFormule) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
-    for (const QVariant &value : QVariantList{*race, 2, 3, false, QStringLiteral("06:00"),
+    for (const QVariant &value : QVariantList{race, 2, 3, false, QStringLiteral("06:00"),
                                               QStringLiteral("12/05/2024"), 1, 1, 0})
         insert.addBindValue(value);
     QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
@@ -250,20 +250,22 @@ void tst_AccessSql::raceResultRows()
         " ?, ?)")));
     const QList<int> arrivals{8, 2, 1};
     for (int place = 1; place <= 3; ++place) {
-        const auto detail = NextId(m_root->db(), QStringLiteral("WedstrijdDetail"), &error);
-        QVERIFY2(detail.has_value(), qPrintable(error));
-        QCOMPARE(*detail, place);
+        const ValueResult<qint32> nextDetail =
+            NextId(m_root->db(), QStringLiteral("WedstrijdDetail"));
+        QVERIFY2(nextDetail.ok, qPrintable(nextDetail.error));
+        const qint32 detail = nextDetail.value;
+        QCOMPARE(detail, place);
         const float coefficient =
             ToSingle(QString::number(place * 100.0 / 3, 'f', 4), PointSeparator);
         for (const QVariant &value :
-             QVariantList{*detail, *race, arrivals.at(place - 1), place, place,
+             QVariantList{detail, race, arrivals.at(place - 1), place, place,
                           QStringLiteral("07:05:0%1").arg(place), 42, coefficient,
                           place == 1 ? coefficient : 0.0f, arrivals.at(place - 1) == 2})
             insert.addBindValue(value);
         QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
     }
-    QCOMPARE(*NextId(m_root->db(), QStringLiteral("WedstrijdDetail")), 4);
-    QCOMPARE(*NextId(m_root->db(), QStringLiteral("Wedstrijd")), 2);
+    QCOMPARE(NextId(m_root->db(), QStringLiteral("WedstrijdDetail")).value, 4);
+    QCOMPARE(NextId(m_root->db(), QStringLiteral("Wedstrijd")).value, 2);
 
     // The rows read back through the relations of the result.
     QSqlQuery result(m_root->db());

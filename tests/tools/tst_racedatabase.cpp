@@ -62,16 +62,16 @@ QByteArray antennaLines(int entries, const char *separator)
 void tst_RaceDatabase::openFindsDatabaseInAnyCase()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QVERIFY(QFile::rename(QDir(root.path()).filePath(QStringLiteral("ZPV.MDB")),
                           QDir(root.path()).filePath(QStringLiteral("zpv.mdb"))));
 
     {
-        DatabaseOpenResult opened = OpenRaceDatabase(root.path(), QStringLiteral("anycase"));
-        QVERIFY2(opened.ok(), qPrintable(opened.error));
-        QVERIFY(opened.db.tables().contains(QStringLiteral("Duiven"), Qt::CaseInsensitive));
-        opened.db.close();
+        ValueResult<QSqlDatabase> opened = OpenRaceDatabase(root.path(), QStringLiteral("anycase"));
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QVERIFY(opened.value.tables().contains(QStringLiteral("Duiven"), Qt::CaseInsensitive));
+        opened.value.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("anycase"));
     // No second file spelt the other way.
@@ -82,8 +82,9 @@ void tst_RaceDatabase::openNeverCreatesMissingDatabase()
 {
     QTemporaryDir dir;
     {
-        const DatabaseOpenResult opened = OpenRaceDatabase(dir.path(), QStringLiteral("missing"));
-        QVERIFY(!opened.ok());
+        const ValueResult<QSqlDatabase> opened =
+            OpenRaceDatabase(dir.path(), QStringLiteral("missing"));
+        QVERIFY(!opened.ok);
         QVERIFY2(opened.error.contains(QStringLiteral("ZPV.MDB")), qPrintable(opened.error));
         QVERIFY(opened.error.contains(QStringLiteral("not found")));
     }
@@ -97,8 +98,9 @@ void tst_RaceDatabase::openRefusesFileThatIsNoDatabase()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("ZPV.MDB")),
                       QByteArray("Standard Jet DB\0\0\0 not sqlite at all", 37).repeated(40)));
     {
-        const DatabaseOpenResult opened = OpenRaceDatabase(dir.path(), QStringLiteral("garbage"));
-        QVERIFY(!opened.ok());
+        const ValueResult<QSqlDatabase> opened =
+            OpenRaceDatabase(dir.path(), QStringLiteral("garbage"));
+        QVERIFY(!opened.ok);
         QVERIFY2(opened.error.contains(QStringLiteral("cannot be read")), qPrintable(opened.error));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("garbage"));
@@ -129,45 +131,47 @@ void tst_RaceDatabase::nextIdEmptyAndAfterHighest()
     QFETCH(int, expected);
 
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     if (!fill.isEmpty())
         QCOMPARE(root.exec({fill}), QString());
-    const std::optional<qint32> next = NextId(root.db(), table, &error);
-    QVERIFY2(next.has_value(), qPrintable(error));
-    QCOMPARE(*next, expected);
+    const ValueResult<qint32> next = NextId(root.db(), table);
+    QVERIFY2(next.ok, qPrintable(next.error));
+    QCOMPARE(next.value, expected);
 }
 
 void tst_RaceDatabase::nextIdRefusesOtherTables()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
-    QVERIFY(!NextId(root.db(), QStringLiteral("Duiven"), &error).has_value());
-    QVERIFY(error.contains(QStringLiteral("Duiven")));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
+    const ValueResult<qint32> other = NextId(root.db(), QStringLiteral("Duiven"));
+    QVERIFY(!other.ok);
+    QVERIFY(other.error.contains(QStringLiteral("Duiven")));
 
     // A database missing the table fails with the engine's message.
     QCOMPARE(root.exec({QStringLiteral("DROP TABLE Wedstrijd")}), QString());
-    error.clear();
-    QVERIFY(!NextId(root.db(), QStringLiteral("Wedstrijd"), &error).has_value());
-    QVERIFY(!error.isEmpty());
+    const ValueResult<qint32> missing = NextId(root.db(), QStringLiteral("Wedstrijd"));
+    QVERIFY(!missing.ok);
+    QVERIFY(!missing.error.isEmpty());
 }
 
 void tst_RaceDatabase::statusListInKeyOrderFromElementZero()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(root.exec(smallClub()), QString());
 
-    const auto list = LoadStatusList(root.db(), &error);
-    QVERIFY2(list.has_value(), qPrintable(error));
-    QCOMPARE(list->size(), 4);
-    const QList<int> ids{list->at(0).IDStatus, list->at(1).IDStatus, list->at(2).IDStatus,
-                         list->at(3).IDStatus};
+    const ValueResult<QList<StatusEntry>> read = LoadStatusList(root.db());
+    QVERIFY2(read.ok, qPrintable(read.error));
+    const QList<StatusEntry> &list = read.value;
+    QCOMPARE(list.size(), 4);
+    const QList<int> ids{list.at(0).IDStatus, list.at(1).IDStatus, list.at(2).IDStatus,
+                         list.at(3).IDStatus};
     QCOMPARE(ids, (QList<int>{0, 1, 2, 4}));
-    QCOMPARE(list->at(0).StatusKort, QStringLiteral("ONB"));
-    QCOMPARE(list->at(2).StatusKort, QStringLiteral("RES"));
+    QCOMPARE(list.at(0).StatusKort, QStringLiteral("ONB"));
+    QCOMPARE(list.at(2).StatusKort, QStringLiteral("RES"));
 }
 
 void tst_RaceDatabase::antennaTable_data()
@@ -210,9 +214,10 @@ void tst_RaceDatabase::antennaTable()
     QTemporaryDir dir;
     // Found in whatever case it is stored.
     QVERIFY(writeFile(dir.filePath(QStringLiteral("antenna.txt")), bytes));
-    QString error;
-    const std::optional<AntennaTable> table = LoadAntennaTable(dir.path(), &error);
-    QCOMPARE(table.has_value(), ok);
+    const ValueResult<AntennaTable> read = LoadAntennaTable(dir.path());
+    QCOMPARE(read.ok, ok);
+    const QString &error = read.error;
+    const AntennaTable *table = &read.value;
     if (!ok) {
         QVERIFY2(error.contains(errorPart), qPrintable(error));
         QVERIFY2(error.contains(QStringLiteral("antenna.txt")), qPrintable(error));
@@ -231,8 +236,9 @@ void tst_RaceDatabase::antennaTable()
 void tst_RaceDatabase::antennaTableMissing()
 {
     QTemporaryDir dir;
-    QString error;
-    QVERIFY(!LoadAntennaTable(dir.path(), &error).has_value());
+    const ValueResult<AntennaTable> read = LoadAntennaTable(dir.path());
+    QVERIFY(!read.ok);
+    const QString &error = read.error;
     QVERIFY2(error.contains(QStringLiteral("ANTENNA.TXT")), qPrintable(error));
     QVERIFY(error.contains(QStringLiteral("not found")));
 }
@@ -256,15 +262,16 @@ void tst_RaceDatabase::startupFailsNamingTheFault()
 
     DatabaseRoot root;
     if (database) {
-        QString error;
-        QVERIFY2(root.init(&error), qPrintable(error));
+        const zpv::Result ready = root.init();
+        QVERIFY2(ready.ok, qPrintable(ready.error));
         QCOMPARE(root.exec(smallClub()), QString());
     }
     if (!antennas.isNull())
         QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("ANTENNA.TXT")), antennas));
 
-    const StartupResult result = runDataStartup(root.path(), QStringLiteral("startup-fail"));
-    QVERIFY(!result.data.has_value());
+    const ValueResult<StartupData> result =
+        runDataStartup(root.path(), QStringLiteral("startup-fail"));
+    QVERIFY(!result.ok);
     QVERIFY2(result.error.contains(errorPart), qPrintable(result.error));
     // Nothing stays open after a failed start-up.
     QVERIFY(!QSqlDatabase::database(QStringLiteral("startup-fail"), false).isOpen());
@@ -274,15 +281,16 @@ void tst_RaceDatabase::startupFailsNamingTheFault()
 void tst_RaceDatabase::startupBuildsTheSharedData()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QCOMPARE(root.exec(smallClub()), QString());
     QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("Antenna.Txt")),
                       antennaLines(64, "\n")));
     {
-        const StartupResult result = runDataStartup(root.path(), QStringLiteral("startup"));
-        QVERIFY2(result.data.has_value(), qPrintable(result.error));
-        const StartupData &data = *result.data;
+        const ValueResult<StartupData> result =
+            runDataStartup(root.path(), QStringLiteral("startup"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const StartupData &data = result.value;
         QCOMPARE(data.rootPath, root.path());
         QVERIFY(data.db.isOpen());
         QCOMPARE(data.statusList.size(), 4);
@@ -299,8 +307,8 @@ void tst_RaceDatabase::startupBuildsTheSharedData()
 void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
 {
     DatabaseRoot root;
-    QString error;
-    QVERIFY2(root.init(&error), qPrintable(error));
+    const zpv::Result ready = root.init();
+    QVERIFY2(ready.ok, qPrintable(ready.error));
     QVERIFY(writeFile(QDir(root.path()).filePath(QStringLiteral("ANTENNA.TXT")),
                       antennaLines(64, "\n")));
     ReleaseInfo release = makeTrainingRelease(blankRelease());
@@ -308,12 +316,13 @@ void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
     QVERIFY(writeFile(QDir(releaseFolder(root.path())).filePath(QStringLiteral("training.LOS")),
                       whole.left(whole.size() - 3)));
     {
-        const StartupResult result = runDataStartup(root.path(), QStringLiteral("startup-damaged"));
-        QVERIFY2(result.data.has_value(), qPrintable(result.error));
-        QCOMPARE(result.data->currentRelease, blankRelease());
-        QCOMPARE(result.data->warnings.size(), 1);
-        QVERIFY2(result.data->warnings.first().contains(QStringLiteral("training.LOS")),
-                 qPrintable(result.data->warnings.first()));
+        const ValueResult<StartupData> result =
+            runDataStartup(root.path(), QStringLiteral("startup-damaged"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(result.value.currentRelease, blankRelease());
+        QCOMPARE(result.value.warnings.size(), 1);
+        QVERIFY2(result.value.warnings.first().contains(QStringLiteral("training.LOS")),
+                 qPrintable(result.value.warnings.first()));
     }
     QSqlDatabase::database(QStringLiteral("startup-damaged"), false).close();
     QSqlDatabase::removeDatabase(QStringLiteral("startup-damaged"));

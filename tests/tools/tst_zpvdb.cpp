@@ -57,7 +57,7 @@ public:
     explicit OpenDatabase(const QString &root)
         : m_name(QStringLiteral("zpvdb-test-") + QUuid::createUuid().toString(QUuid::Id128))
     {
-        const DatabaseOpenResult opened = OpenRaceDatabase(root, m_name);
+        const ValueResult<QSqlDatabase> opened = OpenRaceDatabase(root, m_name);
         error = opened.error;
     }
     ~OpenDatabase()
@@ -334,9 +334,9 @@ void tst_Zpvdb::demoMakesAWorkingRoot()
 
     const QString connection = QStringLiteral("demo-startup");
     {
-        const StartupResult started = runDataStartup(root.path(), connection);
-        QVERIFY2(started.data.has_value(), qPrintable(started.error));
-        const StartupData &data = *started.data;
+        const ValueResult<StartupData> started = runDataStartup(root.path(), connection);
+        QVERIFY2(started.ok, qPrintable(started.error));
+        const StartupData &data = started.value;
         QVERIFY(data.warnings.isEmpty());
         QCOMPARE(data.currentRelease.PlaceName, QStringLiteral("TRAINING"));
         QCOMPARE(data.currentRelease.BasketFile, QStringLiteral("training.BIN"));

@@ -41,7 +41,7 @@ QList<Antenna> antennasOf(const QString &root)
 {
     QList<Antenna> antennas;
     if (const auto table = zpv::LoadAntennaTable(root)) {
-        for (const zpv::AntennaEntry &entry : *table) {
+        for (const zpv::AntennaEntry &entry : table.value) {
             if (entry.UnitNo > 0 && entry.AntennaNo > 0)
                 antennas << Antenna{entry.UnitNo, entry.AntennaNo};
         }
@@ -52,8 +52,7 @@ QList<Antenna> antennasOf(const QString &root)
 }
 
 // The band codes of a basket file: a path, or a name in the release folder.
-std::optional<QList<QByteArray>> basketCodes(const QString &root, const QString &basket,
-                                             QString *error)
+zpv::ValueResult<QList<QByteArray>> basketCodes(const QString &root, const QString &basket)
 {
     QString folder = zpv::releaseFolder(root);
     QString name = basket;
@@ -62,25 +61,19 @@ std::optional<QList<QByteArray>> basketCodes(const QString &root, const QString 
         folder = asPath.absolutePath();
         name = asPath.fileName();
     }
-    if (!QFileInfo::exists(zpv::resolvePath(folder, name))) {
-        *error = QStringLiteral("no basket file %1 in %2").arg(name, folder);
-        return std::nullopt;
-    }
+    if (!QFileInfo::exists(zpv::resolvePath(folder, name)))
+        return zpv::Result::failure(QStringLiteral("no basket file %1 in %2").arg(name, folder));
     const auto read = zpv::readPigeonFile(folder, name);
-    if (!read.status) {
-        *error = read.status.error;
-        return std::nullopt;
-    }
+    if (!read.status)
+        return read.status;
     QList<QByteArray> codes;
     for (int i = 1; i < read.list.size(); ++i) {
         const QString code = read.list[i].ELCode;
         if (!code.trimmed().isEmpty())
             codes << zpv::encode1252(code);
     }
-    if (codes.isEmpty()) {
-        *error = QStringLiteral("the basket %1 holds no band codes").arg(name);
-        return std::nullopt;
-    }
+    if (codes.isEmpty())
+        return zpv::Result::failure(QStringLiteral("the basket %1 holds no band codes").arg(name));
     return codes;
 }
 
@@ -91,9 +84,10 @@ QString raceBasket(const QCommandLineParser &parser, const QCommandLineOption &o
 {
     if (parser.isSet(option))
         return parser.value(option);
-    if (const std::optional<zpv::ReleaseInfo> current = zpv::rememberedRelease(root)) {
-        if (QFileInfo::exists(zpv::resolvePath(zpv::releaseFolder(root), current->BasketFile)))
-            return current->BasketFile;
+    if (const auto current = zpv::rememberedRelease(root); current && current.value) {
+        const QString basket = current.value->BasketFile;
+        if (QFileInfo::exists(zpv::resolvePath(zpv::releaseFolder(root), basket)))
+            return basket;
     }
     return parser.value(option);
 }
@@ -242,9 +236,11 @@ int main(int argc, char *argv[])
     QString error;
     bool planRaceLater = false;
     const auto planRaceNow = [&](QString *why) {
-        const auto codes = basketCodes(root, raceBasket(parser, basketOption, root), why);
-        if (!codes)
+        const auto codes = basketCodes(root, raceBasket(parser, basketOption, root));
+        if (!codes) {
+            *why = codes.error;
             return false;
+        }
         RaceOptions options;
         options.arrivals = int(arrivals);
         options.span = span;
@@ -254,24 +250,24 @@ int main(int argc, char *argv[])
         options.start = start;
         options.seed = quint32(seed);
         options.lineNoiseBytes = int(lineNoise);
-        plan = planRace(*codes, antennas, options);
+        plan = planRace(codes.value, antennas, options);
         return true;
     };
     if (parser.isSet(framesOption)) {
         QFile file(parser.value(framesOption));
         if (!file.open(QIODevice::ReadOnly))
             return fail(1, QStringLiteral("cannot read %1").arg(file.fileName()));
-        const auto raw = planRawFrames(file.readAll(), interval, &error);
+        const auto raw = planRawFrames(file.readAll(), interval);
         if (!raw)
-            return fail(1, QStringLiteral("%1: %2").arg(file.fileName(), error));
-        plan = *raw;
+            return fail(1, QStringLiteral("%1: %2").arg(file.fileName(), raw.error));
+        plan = raw.value;
     } else if (parser.isSet(noiseOption)) {
         QList<QByteArray> codes;
         if (parser.isSet(basketOption)) {
-            const auto fromBasket = basketCodes(root, parser.value(basketOption), &error);
+            const auto fromBasket = basketCodes(root, parser.value(basketOption));
             if (!fromBasket)
-                return fail(1, error);
-            codes = *fromBasket;
+                return fail(1, fromBasket.error);
+            codes = fromBasket.value;
         }
         plan = planNoise(parser.value(noiseOption).toInt(), codes, antennas, start, quint32(seed));
     } else {

@@ -186,7 +186,7 @@ Plan planRace(const QList<QByteArray> &codes, const QList<Antenna> &antennas,
     return plan;
 }
 
-std::optional<Plan> planRawFrames(const QByteArray &text, double interval, QString *error)
+zpv::ValueResult<Plan> planRawFrames(const QByteArray &text, double interval)
 {
     static const QRegularExpression journalPrefix(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\s+"));
@@ -203,11 +203,9 @@ std::optional<Plan> planRawFrames(const QByteArray &text, double interval, QStri
         line.remove(QRegularExpression(QStringLiteral("\\s")));
         if (line.isEmpty())
             continue;
-        if (!hex.match(line).hasMatch()) {
-            if (error)
-                *error = QStringLiteral("line %1: not pairs of hexadecimal digits").arg(lineNo);
-            return std::nullopt;
-        }
+        if (!hex.match(line).hasMatch())
+            return zpv::Result::failure(
+                QStringLiteral("line %1: not pairs of hexadecimal digits").arg(lineNo));
         plan.steps << Step{interval * plan.steps.size(), QByteArray::fromHex(line.toLatin1())};
     }
     // Whatever the lines hold, the summary says what a receiver makes of it.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -70,7 +72,7 @@ Plan planRace(const QList<QByteArray> &codes, const QList<Antenna> &antennas,
 // Raw frames from text: one frame (or any bytes) per line in hexadecimal,
 // blanks ignored, '#' starts a comment; a race journal line (date and time
 // then the hex bytes) is read as its bytes. Lines are `interval` apart.
-std::optional<Plan> planRawFrames(const QByteArray &text, double interval, QString *error);
+zpv::ValueResult<Plan> planRawFrames(const QByteArray &text, double interval);
 
 // Line noise: `frames` good frames with stray bytes between them, every
 // fourth preceded by a frame cut short by a 255, every seventh followed by

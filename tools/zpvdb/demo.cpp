@@ -3,6 +3,7 @@
 #include "racedatabase.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +24,6 @@ constexpr auto ActivePigeonsQuery =
     "Hok.HokNummer, Status.Actief, Klanten.Naam, Klanten.Voornaam FROM Klanten INNER JOIN ((Hok "
     "INNER JOIN Duiven ON Hok.IDHok = Duiven.IDHok) INNER JOIN Status ON Duiven.IDStatus = "
     "Status.IDStatus) ON Klanten.IDklant = Duiven.IDEigenaar WHERE (((Status.Actief) = True))";
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
 
 struct Fancier
 {
@@ -99,12 +94,11 @@ int pickStatus(QRandomGenerator &random)
     return 6;
 }
 
-bool run(QSqlQuery &query, QString *error)
+zpv::Result run(QSqlQuery &query)
 {
     if (query.exec())
-        return true;
-    setError(error, query.lastError().text());
-    return false;
+        return {};
+    return zpv::Result::failure(query.lastError().text());
 }
 
 QString text(const char *utf8)
@@ -114,16 +108,11 @@ QString text(const char *utf8)
 
 } // namespace
 
-bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
+zpv::Result fillDemoDatabase(QSqlDatabase &db, int pigeons)
 {
-    if (!db.transaction()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    const auto fail = [&] {
-        db.rollback();
-        return false;
-    };
+    zpv::TransactionGuard transaction(db);
+    if (!transaction.begin())
+        return zpv::Result::failure(db.lastError().text());
     // Same club every time.
     QRandomGenerator random(20240415u);
     QSqlQuery query(db);
@@ -136,8 +125,8 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(Fanciers[i].voornaam ? QVariant(text(Fanciers[i].voornaam))
                                                 : QVariant(QMetaType(QMetaType::QString)));
         query.addBindValue(text(Fanciers[i].land));
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -148,8 +137,8 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(100 + (demo::LoftCount + 1 - loft) * 3);
         query.addBindValue(text(Sections[(loft - 1) / 3 % std::size(Sections)]));
         query.addBindValue(loft % 2);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -159,16 +148,16 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(text(status.name));
         query.addBindValue(text(status.shortName));
         query.addBindValue(status.active ? 1 : 0);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral("INSERT INTO Kleur (IDkleur, Kleur) VALUES (?, ?)"));
     for (int i = 0; i < int(std::size(Colours)); ++i) {
         query.addBindValue(i + 1);
         query.addBindValue(text(Colours[i]));
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(
@@ -178,8 +167,8 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         query.addBindValue(text(ReleasePoints[i].name));
         query.addBindValue(ReleasePoints[i].x);
         query.addBindValue(ReleasePoints[i].y);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
 
     query.prepare(QStringLiteral(
@@ -229,16 +218,14 @@ bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error)
         // Some pigeons came home in the last race processed.
         query.addBindValue(active && random.bounded(100) < 35 ? 1 : 0);
         query.addBindValue(status == 2 ? 1 : 0);
-        if (!run(query, error))
-            return fail();
+        if (const zpv::Result ran = run(query); !ran)
+            return ran;
     }
     query.finish();
 
-    if (!db.commit()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    return true;
+    if (!transaction.commit())
+        return zpv::Result::failure(db.lastError().text());
+    return {};
 }
 
 QByteArray demoAntennaText()
@@ -260,25 +247,22 @@ namespace {
 // The training basket as the monitor builds it when a training flight
 // starts: the active pigeons, each once, sorted by band. Pigeons without a
 // band are left out: no antenna can clock them.
-bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonList &list,
-                       QString *error)
+zpv::ValueResult<zpv::PigeonList> buildTrainingList(const QString &root, const QDateTime &made)
 {
     const QString connection = QStringLiteral("zpvdb-demo-") + QUuid::createUuid().toString();
-    bool ok = true;
+    zpv::ValueResult<zpv::PigeonList> result(zpv::PigeonList{zpv::PigeonEntry{}});
+    zpv::PigeonList &list = result.value;
     {
-        zpv::DatabaseOpenResult opened = zpv::OpenRaceDatabase(root, connection);
-        if (!opened.ok()) {
-            setError(error, opened.error);
-            ok = false;
+        zpv::ValueResult<QSqlDatabase> opened = zpv::OpenRaceDatabase(root, connection);
+        if (!opened) {
+            result = zpv::Result::failure(opened.error);
         } else {
-            QSqlQuery query(opened.db);
+            QSqlQuery query(opened.value);
             query.setForwardOnly(true);
-            if (!query.exec(QString::fromLatin1(ActivePigeonsQuery))) {
-                setError(error, query.lastError().text());
-                ok = false;
-            }
+            if (!query.exec(QString::fromLatin1(ActivePigeonsQuery)))
+                result = zpv::Result::failure(query.lastError().text());
             QSet<qint32> taken;
-            while (ok && query.next()) {
+            while (result.ok && query.next()) {
                 const qint32 id = query.value(QStringLiteral("IDDuif")).toInt();
                 const QString band = query.value(QStringLiteral("ELCode")).toString();
                 if (taken.contains(id) || band.trimmed().isEmpty())
@@ -306,24 +290,21 @@ bool buildTrainingList(const QString &root, const QDateTime &made, zpv::PigeonLi
                 entry.UnitNo = -1;
                 list.append(entry);
             }
-            opened.db.close();
+            opened.value.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    if (ok)
+    if (result)
         zpv::SortPigeonList(list);
-    return ok;
+    return result;
 }
 
 } // namespace
 
-ToolResult makeDemo(const QString &root, const DemoOptions &options)
+zpv::ValueResult<QString> makeDemo(const QString &root, const DemoOptions &options)
 {
-    ToolResult result;
-    const auto failed = [&](const QString &message) {
-        result.ok = false;
-        result.error = message;
-        return result;
+    const auto failed = [](const QString &message) {
+        return zpv::ValueResult<QString>::failure(message);
     };
     if (options.pigeons < 0)
         return failed(QStringLiteral("The number of pigeons cannot be negative."));
@@ -333,8 +314,8 @@ ToolResult makeDemo(const QString &root, const DemoOptions &options)
         return failed(QStringLiteral("%1 already exists; use --force to replace it.")
                           .arg(QDir::toNativeSeparators(antennaPath)));
 
-    result = initRoot(root, options.force, [&](QSqlDatabase &db, QString *error) {
-        return fillDemoDatabase(db, options.pigeons, error);
+    const zpv::ValueResult<QString> result = initRoot(root, options.force, [&](QSqlDatabase &db) {
+        return fillDemoDatabase(db, options.pigeons);
     });
     if (!result.ok)
         return result;
@@ -345,22 +326,22 @@ ToolResult makeDemo(const QString &root, const DemoOptions &options)
         return failed(QStringLiteral("Cannot write %1: %2")
                           .arg(QDir::toNativeSeparators(antennaPath), antennas.errorString()));
 
-    zpv::PigeonList list{zpv::PigeonEntry{}};
-    QString error;
-    if (!buildTrainingList(root, options.now, list, &error))
-        return failed(QStringLiteral("Cannot load the active pigeons: %1").arg(error));
+    const zpv::ValueResult<zpv::PigeonList> listed = buildTrainingList(root, options.now);
+    if (!listed)
+        return failed(QStringLiteral("Cannot load the active pigeons: %1").arg(listed.error));
+    const zpv::PigeonList &list = listed.value;
 
     const QString folder = zpv::releaseFolder(root);
     zpv::ReleaseInfo release = zpv::makeTrainingRelease(zpv::blankRelease(), options.now);
-    if (const zpv::FileResult written = zpv::WriteRelease(folder, release); !written)
+    if (const zpv::Result written = zpv::WriteRelease(folder, release); !written)
         return failed(written.error);
-    if (const zpv::FileResult saved = zpv::SavePigeonList(folder, release.BasketFile, list); !saved)
+    if (const zpv::Result saved = zpv::SavePigeonList(folder, release.BasketFile, list); !saved)
         return failed(saved.error);
     // A new training flight has no strays and no arrivals yet.
     if (!zpv::removeFileAnyCase(folder, zpv::strayFileName(release)))
         return failed(QStringLiteral("Cannot remove the old stray file %1 of %2.")
                           .arg(zpv::strayFileName(release), QDir::toNativeSeparators(folder)));
-    if (const zpv::FileResult saved =
+    if (const zpv::Result saved =
             zpv::SaveArrivalList(folder, release.ArrivalFile, zpv::PigeonList{zpv::PigeonEntry{}});
         !saved)
         return failed(saved.error);

@@ -22,13 +22,13 @@ struct DemoOptions
 };
 
 // Fills an empty database made by createSchema(). Same rows every time.
-bool fillDemoDatabase(QSqlDatabase &db, int pigeons, QString *error);
+zpv::Result fillDemoDatabase(QSqlDatabase &db, int pigeons);
 
 // The text of the demo ANTENNA.TXT (64 lines "UnitNo,IDHok,AntennaNo").
 QByteArray demoAntennaText();
 
 // Makes the whole demo root. Refuses to replace an existing database or
-// ANTENNA.TXT without `force`.
-ToolResult makeDemo(const QString &root, const DemoOptions &options);
+// ANTENNA.TXT without `force`. The value is the path of the database made.
+zpv::ValueResult<QString> makeDemo(const QString &root, const DemoOptions &options);
 
 } // namespace zpvdb

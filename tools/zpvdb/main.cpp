@@ -63,12 +63,13 @@ int runInit(QStringList arguments)
         printError(QStringLiteral("init takes no arguments."));
         return UsageError;
     }
-    const zpvdb::ToolResult result = zpvdb::initRoot(rootFrom(parser, root), parser.isSet(force));
+    const zpv::ValueResult<QString> result =
+        zpvdb::initRoot(rootFrom(parser, root), parser.isSet(force));
     if (!result.ok) {
         printError(result.error);
         return Failed;
     }
-    QTextStream(stdout) << "Made " << QDir::toNativeSeparators(result.databasePath) << '\n';
+    QTextStream(stdout) << "Made " << QDir::toNativeSeparators(result.value) << '\n';
     return 0;
 }
 
@@ -103,7 +104,7 @@ int runDemo(QStringList arguments)
     options.pigeons = count;
     options.force = parser.isSet(force);
     const QString rootPath = rootFrom(parser, root);
-    const zpvdb::ToolResult result = zpvdb::makeDemo(rootPath, options);
+    const zpv::ValueResult<QString> result = zpvdb::makeDemo(rootPath, options);
     if (!result.ok) {
         printError(result.error);
         return Failed;

@@ -2,6 +2,7 @@
 
 #include "racedatabase.h"
 #include "rootfolder.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@
 #include <system_error>
 
 namespace zpvdb {
-
-namespace {
-
-void setError(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-}
-
-} // namespace
 
 QStringList schemaStatements()
 {
@@ -107,42 +98,33 @@ QStringList schemaStatements()
     };
 }
 
-bool createSchema(QSqlDatabase &db, QString *error)
+zpv::Result createSchema(QSqlDatabase &db)
 {
-    if (!db.transaction()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
+    zpv::TransactionGuard transaction(db);
+    if (!transaction.begin())
+        return zpv::Result::failure(db.lastError().text());
     QSqlQuery query(db);
     for (const QString &statement : schemaStatements()) {
-        if (!query.exec(statement)) {
-            setError(error, QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
-            query.finish();
-            db.rollback();
-            return false;
-        }
+        if (!query.exec(statement))
+            return zpv::Result::failure(
+                QStringLiteral("%1\n%2").arg(query.lastError().text(), statement));
     }
-    if (!db.commit()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    return true;
+    query.finish();
+    if (!transaction.commit())
+        return zpv::Result::failure(db.lastError().text());
+    return {};
 }
 
-ToolResult initRoot(const QString &root, bool force, const FillDatabase &fill)
+zpv::ValueResult<QString> initRoot(const QString &root, bool force, const FillDatabase &fill)
 {
-    ToolResult result;
-    const auto failed = [&](const QString &message) {
-        result.ok = false;
-        result.error = message;
-        return result;
+    const auto failed = [](const QString &message) {
+        return zpv::ValueResult<QString>::failure(message);
     };
 
     if (!QDir().mkpath(root))
         return failed(QStringLiteral("Cannot make the root folder %1.").arg(root));
 
     const QString target = zpv::resolvePath(root, QString::fromLatin1(zpv::DatabaseFileName));
-    result.databasePath = target;
     if (QFileInfo::exists(target) && !force)
         return failed(QStringLiteral("%1 already exists; use --force to replace it.")
                           .arg(QDir::toNativeSeparators(target)));
@@ -151,23 +133,24 @@ ToolResult initRoot(const QString &root, bool force, const FillDatabase &fill)
     const QString building =
         target + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     const QString connection = QStringLiteral("zpvdb-") + QUuid::createUuid().toString();
-    QString error;
-    bool built = false;
+    zpv::Result built;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(building);
         if (!db.open()) {
-            error = db.lastError().text();
+            built = zpv::Result::failure(db.lastError().text());
         } else {
-            built = createSchema(db, &error) && (!fill || fill(db, &error));
+            built = createSchema(db);
+            if (built && fill)
+                built = fill(db);
             db.close();
         }
     }
     QSqlDatabase::removeDatabase(connection);
     if (!built) {
         QFile::remove(building);
-        return failed(
-            QStringLiteral("Cannot make %1: %2").arg(QDir::toNativeSeparators(target), error));
+        return failed(QStringLiteral("Cannot make %1: %2")
+                          .arg(QDir::toNativeSeparators(target), built.error));
     }
 
     std::error_code renameError;
@@ -184,7 +167,7 @@ ToolResult initRoot(const QString &root, bool force, const FillDatabase &fill)
     if (!QDir().mkpath(releases))
         return failed(QStringLiteral("Cannot make the release folder %1.")
                           .arg(QDir::toNativeSeparators(releases)));
-    return result;
+    return zpv::ValueResult<QString>(target);
 }
 
 } // namespace zpvdb

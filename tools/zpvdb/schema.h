@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -15,22 +17,16 @@ namespace zpvdb {
 QStringList schemaStatements();
 
 // Runs schemaStatements() on `db` in one transaction.
-bool createSchema(QSqlDatabase &db, QString *error);
-
-struct ToolResult
-{
-    bool ok = true;
-    QString error;
-    QString databasePath; // the database made
-};
+zpv::Result createSchema(QSqlDatabase &db);
 
 // Extra work done on the new database before it takes its place.
-using FillDatabase = std::function<bool(QSqlDatabase &db, QString *error)>;
+using FillDatabase = std::function<zpv::Result(QSqlDatabase &db)>;
 
 // Makes <root>/ZPV.MDB with the schema (and `fill`, when given) and the
 // release folder LOSSING. An existing database (any case) is replaced only
 // with `force`; the new file is built apart and renamed over the old one,
-// so a failure leaves the old database as it was.
-ToolResult initRoot(const QString &root, bool force, const FillDatabase &fill = {});
+// so a failure leaves the old database as it was. The value is the path of
+// the database made.
+zpv::ValueResult<QString> initRoot(const QString &root, bool force, const FillDatabase &fill = {});
 
 } // namespace zpvdb

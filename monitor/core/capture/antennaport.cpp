@@ -7,8 +7,7 @@
 
 namespace zpv {
 
-AntennaPortResult openAntennaPort(QSerialPort &port, const QString &portSetting,
-                                  const QString &lineSetting)
+Result openAntennaPort(QSerialPort &port, const QString &portSetting, const QString &lineSetting)
 {
     QStringList faults;
 
@@ -34,7 +33,9 @@ AntennaPortResult openAntennaPort(QSerialPort &port, const QString &portSetting,
     if (faults.isEmpty() && !port.open(QIODevice::ReadOnly))
         faults << QStringLiteral("Cannot open %1: %2").arg(name.portName, port.errorString());
 
-    return {faults.isEmpty(), faults.join(QStringLiteral("; "))};
+    if (!faults.isEmpty())
+        return Result::failure(faults.join(QStringLiteral("; ")));
+    return {};
 }
 
 QString monitorPortSetting()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "result.h"
+
 #include <QSerialPort>
 #include <QString>
 
@@ -8,19 +10,12 @@ namespace zpv {
 // Receive buffer of the antenna port, in characters.
 inline constexpr qint64 AntennaReadBufferSize = 6144;
 
-struct AntennaPortResult
-{
-    bool ok = false;
-    QString detail; // which steps failed, for the log and the tests
-};
-
 // Opens `port` for the antenna units: closes it when open, sets the
 // receive buffer, the port (`portSetting`: a number or a device path) and
 // the line settings (`lineSetting`, "9600,N,8,1"), then opens it for
 // reading. Every step is tried; the port is opened only when all the
-// others succeeded.
-AntennaPortResult openAntennaPort(QSerialPort &port, const QString &portSetting,
-                                  const QString &lineSetting);
+// others succeeded. The error names every step that failed.
+Result openAntennaPort(QSerialPort &port, const QString &portSetting, const QString &lineSetting);
 
 // The port and line settings of section "Monitor" ("Poort", "Settings").
 QString monitorPortSetting();

@@ -27,9 +27,9 @@ void PortReopener::attempt()
 {
     ++m_attempts;
     const auto [port, line] = m_settings();
-    const AntennaPortResult opened = openAntennaPort(m_port, port, line);
+    const Result opened = openAntennaPort(m_port, port, line);
     if (!opened.ok) {
-        m_lastFailure = opened.detail;
+        m_lastFailure = opened.error;
         return;
     }
     m_timer.stop();

@@ -45,10 +45,9 @@ ValueResult<QString> tryMonitorPort(const MonitorPortSettings &settings)
     if (Result checked = checkMonitorPortSettings(settings); !checked)
         return checked;
     QSerialPort port;
-    const AntennaPortResult opened =
-        openAntennaPort(port, settings.port.trimmed(), settings.line.trimmed());
+    const Result opened = openAntennaPort(port, settings.port.trimmed(), settings.line.trimmed());
     if (!opened.ok)
-        return Result::failure(opened.detail);
+        return Result::failure(opened.error);
     port.close();
     return QStringLiteral("%1 opened with %2 and closed again: the port can be used.")
         .arg(serialPortName(settings.port).portName, settings.line.trimmed());

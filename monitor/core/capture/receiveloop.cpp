@@ -66,13 +66,13 @@ bool ReceiveLoop::start()
 
     const auto [portSetting, lineSetting] = portSettings();
     m_portPath = serialPortName(portSetting).portName;
-    const AntennaPortResult opened = openAntennaPort(m_port, portSetting, lineSetting);
+    const Result opened = openAntennaPort(m_port, portSetting, lineSetting);
     if (!opened.ok) {
-        m_failureDetail = opened.detail;
+        m_failureDetail = opened.error;
         return false;
     }
 
-    if (const OpResult journal = m_state.openJournal(); !journal) {
+    if (const Result journal = m_state.openJournal(); !journal) {
         qCWarning(lcCapture).noquote() << "Journal:" << journal.error;
         emit journalFailed(journal.error);
     }
@@ -257,7 +257,7 @@ void ReceiveLoop::burstEnd()
     }
     // The journal reaches the disk, then the files; a stray or a repeat
     // changes no grid but is saved (or marked) all the same.
-    const OpResult saved = m_state.saveReadings();
+    const Result saved = m_state.saveReadings();
     // Said once per fault, not at every burst end, and when it is over.
     if (!saved.ok && saved.error != m_loggedSaveFault)
         qCWarning(lcCapture).noquote() << "Save failed:" << saved.error;

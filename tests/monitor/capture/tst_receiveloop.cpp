@@ -131,12 +131,12 @@ void tst_ReceiveLoop::init()
     QVERIFY(m_dir->isValid());
     zpvdb::DemoOptions options;
     options.pigeons = 20;
-    const zpvdb::ToolResult demo = zpvdb::makeDemo(m_dir->path(), options);
+    const zpv::ValueResult<QString> demo = zpvdb::makeDemo(m_dir->path(), options);
     QVERIFY2(demo.ok, qPrintable(demo.error));
-    StartupResult startup =
+    ValueResult<StartupData> startup =
         runDataStartup(m_dir->path(), QStringLiteral("capture%1").arg(++m_connection));
-    QVERIFY2(startup.data, qPrintable(startup.error));
-    m_state = std::make_unique<RaceState>(std::move(*startup.data));
+    QVERIFY2(startup.ok, qPrintable(startup.error));
+    m_state = std::make_unique<RaceState>(std::move(startup.value));
     m_loop = std::make_unique<ReceiveLoop>(*m_state);
     writeSetting(QStringLiteral("Monitor"), QStringLiteral("Poort"), QStringLiteral("1"));
     writeSetting(QStringLiteral("Monitor"), QStringLiteral("Settings"),
@@ -315,9 +315,8 @@ void tst_ReceiveLoop::openingSteps()
 {
     PseudoTerminal pty;
     QSerialPort port;
-    AntennaPortResult opened =
-        openAntennaPort(port, pty.slavePath(), QStringLiteral("19200,E,7,2"));
-    QVERIFY2(opened.ok, qPrintable(opened.detail));
+    Result opened = openAntennaPort(port, pty.slavePath(), QStringLiteral("19200,E,7,2"));
+    QVERIFY2(opened.ok, qPrintable(opened.error));
     QCOMPARE(port.readBufferSize(), 6144);
     QCOMPARE(port.openMode(), QIODevice::ReadOnly); // the monitor only listens
     QCOMPARE(port.baudRate(), 19200);
@@ -327,15 +326,15 @@ void tst_ReceiveLoop::openingSteps()
 
     // Opened again from an earlier run: closed first, so no lock is in the way.
     opened = openAntennaPort(port, pty.slavePath(), QStringLiteral("9600,N,8,1"));
-    QVERIFY2(opened.ok, qPrintable(opened.detail));
+    QVERIFY2(opened.ok, qPrintable(opened.error));
     QVERIFY(port.isOpen());
 
     // Every step is tried, and each fault is named; the port stays closed.
     opened = openAntennaPort(port, QStringLiteral("0"), QStringLiteral("9600,Q,8,1"));
     QVERIFY(!opened.ok);
     QVERIFY(!port.isOpen());
-    QVERIFY2(opened.detail.contains(QLatin1String("port number")), qPrintable(opened.detail));
-    QVERIFY2(opened.detail.contains(QLatin1String("parity")), qPrintable(opened.detail));
+    QVERIFY2(opened.error.contains(QLatin1String("port number")), qPrintable(opened.error));
+    QVERIFY2(opened.error.contains(QLatin1String("parity")), qPrintable(opened.error));
 }
 
 void tst_ReceiveLoop::portCannotBeOpened_data()

@@ -39,7 +39,7 @@ namespace fixture {
 
 inline const QDateTime Made(QDate(2026, 5, 9), QTime(7, 30, 0));
 
-inline bool fillClub(QSqlDatabase &db, QString *error)
+inline zpv::Result fillClub(QSqlDatabase &db)
 {
     const QStringList statements{
         "INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (1, 'Janssens', 'Marc', 'BE')",
@@ -58,8 +58,7 @@ inline bool fillClub(QSqlDatabase &db, QString *error)
     QSqlQuery query(db);
     for (const QString &sql : statements) {
         if (!query.exec(sql)) {
-            *error = query.lastError().text();
-            return false;
+            return zpv::Result::failure(query.lastError().text());
         }
     }
     struct Pigeon
@@ -91,11 +90,10 @@ inline bool fillClub(QSqlDatabase &db, QString *error)
         query.addBindValue(QStringLiteral("BE 2023-10%1").arg(p.id));
         query.addBindValue(p.arrived);
         if (!query.exec()) {
-            *error = query.lastError().text();
-            return false;
+            return zpv::Result::failure(query.lastError().text());
         }
     }
-    return true;
+    return {};
 }
 
 inline QByteArray antennaText()
@@ -166,7 +164,7 @@ public:
     {
         if (!m_dir.isValid())
             return QStringLiteral("no temporary folder");
-        const zpvdb::ToolResult made = zpvdb::initRoot(root(), false, fillClub);
+        const zpv::ValueResult<QString> made = zpvdb::initRoot(root(), false, fillClub);
         if (!made.ok)
             return made.error;
         QFile antennas(root() + QStringLiteral("/ANTENNA.TXT"));
@@ -180,10 +178,10 @@ public:
     QString start(zpv::ReleaseAccess access = zpv::ReleaseAccess::ReadWrite)
     {
         stop();
-        zpv::StartupResult started = zpv::runDataStartup(root(), m_connection);
-        if (!started.data)
+        zpv::ValueResult<zpv::StartupData> started = zpv::runDataStartup(root(), m_connection);
+        if (!started)
             return started.error;
-        state = std::make_unique<zpv::RaceState>(std::move(*started.data), access);
+        state = std::make_unique<zpv::RaceState>(std::move(started.value), access);
         return {};
     }
 

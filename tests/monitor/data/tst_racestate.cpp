@@ -158,7 +158,7 @@ void tst_RaceState::basketingWhileAWindowReadsTheDatabase()
     QCOMPARE(race.flagged("Inkorven").size(), 9);
     race.state->ProcessDetection(detection("AAAA0002", 1, 1, 9, 0, 0));
     QVERIFY(open.next());
-    const zpv::OpResult status = race.state->UpdateArrivedStatus();
+    const zpv::Result status = race.state->UpdateArrivedStatus();
     QVERIFY2(status.ok, qPrintable(status.error));
     QCOMPARE(race.flagged("Aangekomen"), QSet<int>{2});
 }
@@ -273,7 +273,7 @@ void tst_RaceState::eraseRaceDeletesExactlySixFiles()
     QCOMPARE(race.state->PigeonList().size(), 2);
     const auto before = race.folderFiles();
 
-    const zpv::OpResult result = race.state->eraseRace();
+    const zpv::Result result = race.state->eraseRace();
     QVERIFY2(result.ok, qPrintable(result.error));
     const auto after = race.folderFiles();
     QStringList expected = before.keys();
@@ -326,7 +326,7 @@ void tst_RaceState::trainingRebuildsFromActivePigeons()
     race.state->setArrivalsChanged(false);
 
     const QDateTime now(QDate(2026, 6, 1), QTime(14, 5, 9));
-    const zpv::OpResult result = race.state->selectTraining(now);
+    const zpv::Result result = race.state->selectTraining(now);
     QVERIFY2(result.ok, qPrintable(result.error));
 
     const zpv::ReleaseInfo &release = race.state->CurrentRelease();
@@ -379,7 +379,7 @@ void tst_RaceState::trainingWithDatabaseErrorChangesNothing()
     const auto pigeons = race.state->PigeonList();
 
     QVERIFY(race.exec("DROP TABLE Hok"));
-    const zpv::OpResult result = race.state->selectTraining(Made.addDays(1));
+    const zpv::Result result = race.state->selectTraining(Made.addDays(1));
     QVERIFY(!result.ok);
     QCOMPARE(race.folderFiles(), files);
     QCOMPARE(race.state->CurrentRelease(), release);
@@ -392,7 +392,7 @@ void tst_RaceState::loadActivePigeonsTakesEachPigeonOnce()
     QVERIFY2(race.make().isEmpty(), "fixture");
     // The basket holds pigeon 7 already (times -1).
     QVERIFY(race.state->basket(zpv::BasketOption::PigeonsWithStatus, 2, Made).ok);
-    const zpv::OpResult result = race.state->LoadActivePigeons(Made.addDays(1));
+    const zpv::Result result = race.state->LoadActivePigeons(Made.addDays(1));
     QVERIFY2(result.ok, qPrintable(result.error));
 
     const zpv::PigeonList &list = race.state->PigeonList();
@@ -418,7 +418,7 @@ void tst_RaceState::resetTiming()
     QVERIFY(race.write("BASKET.LOG", "journal\n"));
     QVERIFY(race.exists("BASKET.AAN"));
 
-    const zpv::OpResult result = race.state->resetTiming();
+    const zpv::Result result = race.state->resetTiming();
     QVERIFY2(result.ok, qPrintable(result.error));
 
     QCOMPARE(race.state->ArrivalList().size(), 1);
@@ -473,7 +473,7 @@ void tst_RaceState::updateArrivedStatusSetsExactlyTheArrived()
     race.state->ProcessDetection(detection("XXXX9999", 1, 1, 9, 0, 2)); // stray
 
     QList<zpv::ProgressStep> steps;
-    const zpv::OpResult result =
+    const zpv::Result result =
         race.state->UpdateArrivedStatus([&steps](const zpv::ProgressStep &s) { steps.append(s); });
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(race.flagged("Aangekomen"), (QSet<int>{2, 7}));
@@ -504,7 +504,7 @@ void tst_RaceState::updateArrivedStatusRollsBackOnError()
                       "WHEN NEW.IDDuif = 7 AND NEW.Aangekomen = 1 "
                       "BEGIN SELECT RAISE(ABORT, 'refused by test'); END"));
 
-    const zpv::OpResult result = race.state->UpdateArrivedStatus();
+    const zpv::Result result = race.state->UpdateArrivedStatus();
     QVERIFY(!result.ok);
     QVERIFY(result.error.contains("refused by test"));
     // Neither the clearing nor the first flag stayed.
@@ -527,7 +527,7 @@ void tst_RaceState::processingWithoutBasketFileChangesNothing()
     // A screen refresh saves the lists; it must not make a basket of nothing.
     QVERIFY(race.state->saveLists().ok);
     QVERIFY(!QFileInfo::exists(race.folder() + "/GONE.BIN"));
-    const zpv::OpResult result = race.state->processPigeonList();
+    const zpv::Result result = race.state->processPigeonList();
     QVERIFY(!result.ok);
     QCOMPARE(race.flagged("Aangekomen"), (QSet<int>{1, 3, 5}));
 
@@ -623,7 +623,7 @@ void tst_RaceState::updateParametersWritesTheReleaseFile()
         zpv::ReleaseParameters bad = p;
         bad.Datum = date;
         bad.LosTijd = time;
-        const zpv::OpResult refused = race.state->updateParameters(bad);
+        const zpv::Result refused = race.state->updateParameters(bad);
         QVERIFY(!refused.ok);
         QVERIFY2(refused.error.contains(QString::fromLatin1(date[0] == '3' ? date : time)),
                  qPrintable(refused.error));
@@ -641,7 +641,7 @@ void tst_RaceState::damagedBasketFileIsReported()
     QByteArray bin = race.bytes("BASKET.BIN");
     bin.chop(zpv::PigeonRecordSize / 2); // the last record is cut
     QVERIFY(race.write("BASKET.BIN", bin));
-    const zpv::OpResult result = race.state->takeUpReleaseFile("BASKET.LOS");
+    const zpv::Result result = race.state->takeUpReleaseFile("BASKET.LOS");
     QVERIFY(result.ok);
     QVERIFY(!result.warnings.isEmpty());
     QCOMPARE(race.state->PigeonList().size(), 7); // six whole records

@@ -255,7 +255,7 @@ void tst_Recovery::replayAtTakeUp()
 
     // The monitor starts again and takes the release up.
     QVERIFY2(race.start().isEmpty(), "restart");
-    const zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    const zpv::Result taken = race.state->takeUpReleaseFile("BASKET.LOS");
     QVERIFY2(taken.ok, qPrintable(taken.error));
     QCOMPARE(described(race.state->ArrivalList()), arrivals);
     QCOMPARE(described(race.state->StrayList()), strays);
@@ -312,7 +312,7 @@ void tst_Recovery::emptiedListsStayEmptyAfterRestart()
     journalAndProcess(*race.state, reading("Y@09:00:03"));
     QCOMPARE(race.state->ArrivalList().size(), 3);
 
-    zpv::OpResult result;
+    zpv::Result result;
     if (operation == "reset")
         result = race.state->resetTiming();
     else if (operation == "training")
@@ -351,7 +351,7 @@ void tst_Recovery::damagedBasketIsKeptAndNoRaceIsMade()
     cut.truncate(4 + 2 * zpv::PigeonRecordSize + 50);
     QVERIFY(race.write("BASKET.BIN", cut));
     QVERIFY2(race.start().isEmpty(), "restart");
-    zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    zpv::Result taken = race.state->takeUpReleaseFile("BASKET.LOS");
     QVERIFY(taken.ok);
     QCOMPARE(race.state->PigeonList().size(), 3);
     QCOMPARE(race.bytes("BASKET.BIN.damaged"), cut);
@@ -395,7 +395,7 @@ void tst_Recovery::damagedTrainingReleaseIsReplaced()
     cut.chop(5);
     QVERIFY(race.write("training.LOS", cut));
 
-    const zpv::OpResult taken = race.state->takeUpTraining(Made.addDays(1));
+    const zpv::Result taken = race.state->takeUpTraining(Made.addDays(1));
     QVERIFY2(taken.ok, qPrintable(taken.error));
     QCOMPARE(race.bytes("training.LOS.damaged"), cut);
     QCOMPARE(race.state->CurrentRelease().PlaceName, QString("TRAINING"));
@@ -437,7 +437,7 @@ void tst_Recovery::readOnlyTakeUpWritesNothing()
     // Started read-only, then the basket release taken up: the lists are
     // those of a take-up that writes, and not a byte of the folder changed.
     QVERIFY2(race.start(zpv::ReleaseAccess::ReadOnly).isEmpty(), "read-only start");
-    const zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    const zpv::Result taken = race.state->takeUpReleaseFile("BASKET.LOS");
     QVERIFY2(taken.ok, qPrintable(taken.error));
     QCOMPARE(described(race.state->ArrivalList()), arrivals);
     QCOMPARE(described(race.state->StrayList()), strays);
@@ -473,7 +473,7 @@ void tst_Recovery::readOnlyStateRefusesEveryWrite()
 
     QVERIFY2(race.start(zpv::ReleaseAccess::ReadOnly).isEmpty(), "read-only start");
     QVERIFY(race.state->isReadOnly());
-    const zpv::OpResult taken = race.state->takeUpReleaseFile("BASKET.LOS");
+    const zpv::Result taken = race.state->takeUpReleaseFile("BASKET.LOS");
     QVERIFY2(taken.ok, qPrintable(taken.error));
     // Damage and recovery are said; the lists hold what the journal holds.
     const QString said = taken.warnings.join('\n');

@@ -37,7 +37,7 @@ struct DemoRoot
         root = dir.path();
         zpvdb::DemoOptions options;
         options.pigeons = pigeons;
-        const zpvdb::ToolResult made = zpvdb::makeDemo(root, options);
+        const zpv::ValueResult<QString> made = zpvdb::makeDemo(root, options);
         if (!made.ok)
             error = made.error;
     }
@@ -57,12 +57,12 @@ struct DemoRoot
 
     std::unique_ptr<zpv::RaceState> startState()
     {
-        zpv::StartupResult startup = zpv::runDataStartup(root);
-        if (!startup.data) {
+        zpv::ValueResult<zpv::StartupData> startup = zpv::runDataStartup(root);
+        if (!startup) {
             error = startup.error;
             return {};
         }
-        return std::make_unique<zpv::RaceState>(std::move(*startup.data));
+        return std::make_unique<zpv::RaceState>(std::move(startup.value));
     }
 };
 
@@ -97,14 +97,14 @@ inline QString leaveJournalAhead(zpv::RaceState &state, const QString &from, con
     copy.Datum = date;
     copy.BasketFile = stem + QStringLiteral(".BIN");
     copy.ArrivalFile = stem + QStringLiteral(".AAN");
-    if (const zpv::FileResult written = zpv::WriteRelease(folder, copy); !written)
+    if (const zpv::Result written = zpv::WriteRelease(folder, copy); !written)
         return written.error;
     for (const auto &[source, target] : {std::pair{read.release.BasketFile, copy.BasketFile},
                                          std::pair{read.release.ArrivalFile, copy.ArrivalFile}}) {
         if (!QFile::copy(zpv::resolvePath(folder, source), folder + QLatin1Char('/') + target))
             return QStringLiteral("%1 not copied").arg(source);
     }
-    if (const zpv::OpResult taken = state.takeUpReleaseFile(stem + QStringLiteral(".LOS")); !taken)
+    if (const zpv::Result taken = state.takeUpReleaseFile(stem + QStringLiteral(".LOS")); !taken)
         return taken.error;
     for (int i = 0; i < bands.size(); ++i) {
         const zpv::Detection reading = detection(bands[i].toLatin1(), 1, 1, 9, 40, i);
@@ -112,7 +112,7 @@ inline QString leaveJournalAhead(zpv::RaceState &state, const QString &from, con
             return state.journalError();
         state.ProcessDetection(reading);
     }
-    const zpv::OpResult away = state.takeUpReleaseFile(QStringLiteral("training.LOS"));
+    const zpv::Result away = state.takeUpReleaseFile(QStringLiteral("training.LOS"));
     return away ? QString() : away.error;
 }
 
