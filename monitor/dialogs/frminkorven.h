@@ -10,6 +10,7 @@ class cmdMM;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 struct BasketResult;
 
 // Basketing: which pigeons of the database form the basket of the next race
@@ -20,12 +21,16 @@ class frmInkorven : public QDialog
     Q_OBJECT
 public:
     void reject() override;
-    explicit frmInkorven(RaceState &state, QWidget *parent = nullptr);
+    frmInkorven(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
+    // The three basketing options, by BasketOption.
     QRadioButton *optInkorven(int index) const { return m_optInkorven[index]; }
+    // The statuses to basket by, for "Pigeons with status".
     QComboBox *lstStatus() const { return m_lstStatus; }
+    // "Basket [F10]": makes the basket from the chosen option.
     cmdMM *cmdInkorven() const { return m_cmdInkorven; }
-    cmdMM *cmdMM1() const { return m_cmdMM1; }
+    // "Erase race": deletes the files of the last race and of the training.
+    cmdMM *cmdEraseRace() const { return m_cmdEraseRace; }
     cmdMM *cmdcancel() const { return m_cmdcancel; }
     QString loadError() const { return m_loadError; }
 
@@ -46,11 +51,12 @@ private:
     void eraseRace();
 
     RaceState &m_state;
+    DialogState &m_dialog;
     QButtonGroup *m_options = nullptr;
     QRadioButton *m_optInkorven[3] = {};
     QComboBox *m_lstStatus = nullptr;
     cmdMM *m_cmdInkorven = nullptr;
-    cmdMM *m_cmdMM1 = nullptr;
+    cmdMM *m_cmdEraseRace = nullptr;
     cmdMM *m_cmdcancel = nullptr;
     QString m_loadError;
     bool m_errorShown = false;

@@ -19,6 +19,7 @@ public:
     // True when left with No (or closed without an answer).
     bool cancelled() const { return m_cancelled; }
 
+    // Yes and No.
     cmdMM *cmdJa() const { return m_cmdJa; }
     cmdMM *cmdNee() const { return m_cmdNee; }
 

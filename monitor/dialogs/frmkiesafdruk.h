@@ -10,7 +10,7 @@ namespace zpv {
 
 struct DialogState;
 
-// The print choice: "Clocked Pigeons" (DialogChoice 0), "Pigeons Not
+// The print choice ("choose print"): "Clocked Pigeons" (DialogChoice 0), "Pigeons Not
 // Returned" (1) and "Basketting-list" (2), or "Exit [ESC]"
 // (DialogCancelled). Escape is swallowed: only a button leaves the dialog.
 class FrmKiesAfdruk : public QDialog
@@ -19,6 +19,7 @@ class FrmKiesAfdruk : public QDialog
 public:
     explicit FrmKiesAfdruk(DialogState &state, QWidget *parent = nullptr);
 
+    // The three print buttons, by DialogChoice.
     cmdMM *cmdAfdruk(int index) const { return m_cmdAfdruk[index]; }
     cmdMM *cmdcancel() const { return m_cmdcancel; }
 

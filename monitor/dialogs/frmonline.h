@@ -22,6 +22,7 @@ public:
     frmOnline(DialogState &state, OnlinePublisher &online, QWidget *parent = nullptr);
     ~frmOnline() override;
 
+    // "Monitor On [F1]" and "Monitor Out [F5]": online mode on and off.
     cmdMM *cmdAan() const { return m_cmdAan; }
     cmdMM *cmdUit() const { return m_cmdUit; }
     cmdMM *cmdcancel() const { return m_cmdcancel; }

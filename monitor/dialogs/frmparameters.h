@@ -9,6 +9,7 @@ class cmdMM;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 
 // Release date, release time and release point of the current release.
 // "Update [F10]" writes them into the release and its release file.
@@ -17,8 +18,9 @@ class frmParameters : public QDialog
     Q_OBJECT
 public:
     void reject() override;
-    explicit frmParameters(RaceState &state, QWidget *parent = nullptr);
+    frmParameters(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
+    // Release date, release time and release point.
     QLineEdit *txtdatum() const { return m_txtdatum; }
     QLineEdit *txtTijd() const { return m_txtTijd; }
     QComboBox *lstLosplaats() const { return m_lstLosplaats; }
@@ -38,6 +40,7 @@ private:
     void update();
 
     RaceState &m_state;
+    DialogState &m_dialog;
     QLineEdit *m_txtdatum = nullptr;
     QLineEdit *m_txtTijd = nullptr;
     QComboBox *m_lstLosplaats = nullptr;

@@ -33,6 +33,7 @@ public:
     void setRunPort(const QString &port);
 
     QTableWidget *grdPorts() const { return m_grdPorts; }
+    // The port to use, picked or typed.
     QLineEdit *txtPoort() const { return m_txtPoort; }
     QComboBox *cboSettings() const { return m_cboSettings; }
     QLabel *lblCheck() const { return m_lblCheck; }

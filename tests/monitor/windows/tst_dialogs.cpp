@@ -203,7 +203,7 @@ void tst_Dialogs::onlineKeys()
     QVERIFY(race);
     QVERIFY(writeSetting("Online", "Server", QString()));
     OnlinePublisher online(*race);
-    DialogState &state = race->dialog;
+    DialogState state;
     state.OnlineMode = onlineBefore;
     state.DialogCancelled = !cancelled;
     frmOnline dialog(state, online);
@@ -243,9 +243,10 @@ void tst_Dialogs::chooserTrainingButton()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = noTrainingChoice;
-    state->dialog.DialogChoice = 0;
+    dialogState.NoTrainingChoice = noTrainingChoice;
+    dialogState.DialogChoice = 0;
 
     bool trainingShown = false;
     ModalScript script;
@@ -257,12 +258,12 @@ void tst_Dialogs::chooserTrainingButton()
         if (d->isVisible())
             fixture::typeKey(d, Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(trainingShown, !noTrainingChoice);
-    QCOMPARE(state->dialog.DialogCancelled, noTrainingChoice);
-    QCOMPARE(state->dialog.DialogChoice, noTrainingChoice ? 0 : TrainingChosen);
+    QCOMPARE(dialogState.DialogCancelled, noTrainingChoice);
+    QCOMPARE(dialogState.DialogChoice, noTrainingChoice ? 0 : TrainingChosen);
     if (!noTrainingChoice)
         QCOMPARE(state->CurrentRelease().BasketFile, QStringLiteral("training.BIN"));
 }
@@ -282,8 +283,9 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     race.ArrivalFile = QStringLiteral("RACE1.AAN");
     QVERIFY(WriteRelease(demo.folder(), race));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = true;
+    dialogState.NoTrainingChoice = true;
 
     QStringList files;
     QStringList preview;
@@ -301,7 +303,7 @@ void tst_Dialogs::chooserPreviewAndUpdate()
             preview << chooser->lblinfo(i)->text();
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(files, QStringList({"RACE1.LOS", "training.LOS"}));
@@ -309,8 +311,8 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     const QString sep(QChar(state->DecimalSeparator()));
     QCOMPARE(preview,
              QStringList({"09/05/2026", "Noyon", "4" + sep + "50", "49" + sep + "25", "07:15"}));
-    QCOMPARE(state->dialog.DialogCancelled, false);
-    QCOMPARE(state->dialog.DialogChoice, 0);
+    QCOMPARE(dialogState.DialogCancelled, false);
+    QCOMPARE(dialogState.DialogChoice, 0);
     QCOMPARE(state->CurrentRelease(), race);
     // The lists follow the release at once: RACE1 has no basket file.
     QCOMPARE(state->PigeonList().size(), 1);
@@ -334,9 +336,10 @@ void tst_Dialogs::chooserEnterOnTheList()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = true;
-    state->dialog.DialogChoice = 7;
+    dialogState.NoTrainingChoice = true;
+    dialogState.DialogChoice = 7;
     bool closedByKey = false;
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
@@ -350,12 +353,12 @@ void tst_Dialogs::chooserEnterOnTheList()
         if (!closedByKey)
             QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(closedByKey, taken);
-    QCOMPARE(state->dialog.DialogCancelled, !taken);
-    QCOMPARE(state->dialog.DialogChoice, taken ? 0 : 7);
+    QCOMPARE(dialogState.DialogCancelled, !taken);
+    QCOMPARE(dialogState.DialogChoice, taken ? 0 : 7);
 }
 
 void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile_data()
@@ -378,6 +381,7 @@ void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
         QVERIFY(WriteRelease(demo.folder(), race));
     }
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     QStringList selected;
     bool okEnabled = false;
@@ -392,7 +396,7 @@ void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
         okEnabled = chooser->cmdOk()->isEnabled();
         QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(selected, QStringList{"RACE2.LOS"});
@@ -404,6 +408,7 @@ void tst_Dialogs::chooserLeavesStateOnExit()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     const int pigeons = int(state->PigeonList().size());
@@ -413,10 +418,10 @@ void tst_Dialogs::chooserLeavesStateOnExit()
         chooser->lstLossing()->setCurrentRow(0);
         emit chooser->cmdcancel()->Click();
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
-    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(dialogState.DialogCancelled, true);
     QCOMPARE(state->CurrentRelease(), before);
     QCOMPARE(int(state->PigeonList().size()), pigeons);
 }
@@ -426,6 +431,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     QVERIFY(demo.exists("training.LOS"));
@@ -452,11 +458,11 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
         dialog->lstLosplaats()->setCurrentIndex(dialog->lstLosplaats()->findText(name));
         emit dialog->cmdOk()->Click();
     });
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     dialog.exec();
     QVERIFY(script.done());
     QCOMPARE(shown, QStringList({before.Datum, before.LosTijd}));
-    QCOMPARE(state->dialog.DialogCancelled, false);
+    QCOMPARE(dialogState.DialogCancelled, false);
 
     const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
     QVERIFY(written.existed);
@@ -473,7 +479,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     const QByteArray first = demo.bytes("training.LOS");
     ModalScript again;
     again.expect("frmParameters", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F10); });
-    frmParameters second(*state);
+    frmParameters second(*state, dialogState);
     second.exec();
     QVERIFY(again.done());
     QCOMPARE(demo.bytes("training.LOS"), first);
@@ -484,10 +490,10 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
         static_cast<frmParameters *>(d)->txtTijd()->setText("23:59");
         fixture::typeKey(d, Qt::Key_Escape);
     });
-    frmParameters third(*state);
+    frmParameters third(*state, dialogState);
     third.exec();
     QVERIFY(cancel.done());
-    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(dialogState.DialogCancelled, true);
     QCOMPARE(demo.bytes("training.LOS"), first);
 }
 
@@ -512,8 +518,9 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit *date = dialog.txtdatum();
@@ -536,6 +543,7 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     // The training flight's point (127) is no Losplaats row.
     const ReleaseInfo before = state->CurrentRelease();
@@ -552,7 +560,7 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
         static_cast<frmParameters *>(d)->txtTijd()->setText("08:15");
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmParameters(*state).exec();
+    frmParameters(*state, dialogState).exec();
     QVERIFY(script.done());
     QCOMPARE(shown, before.PlaceName);
     const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
@@ -573,7 +581,7 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
         points->setCurrentIndex(points->findText(name));
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmParameters(*state).exec();
+    frmParameters(*state, dialogState).exec();
     QVERIFY(pick.done());
     QCOMPARE(state->CurrentRelease().IDLocation, id);
     QCOMPARE(state->CurrentRelease().PlaceName, name);
@@ -652,6 +660,7 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const QByteArray before = demo.bytes("training.LOS");
     const ReleaseInfo release = state->CurrentRelease();
@@ -659,7 +668,7 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     QString said;
     bool stayedOpen = false;
     QWidget *focusAfter = nullptr;
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
         auto *parameters = static_cast<frmParameters *>(d);
@@ -682,7 +691,7 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     dialog.exec();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     if (refused.isEmpty()) {
-        QCOMPARE(state->dialog.DialogCancelled, false);
+        QCOMPARE(dialogState.DialogCancelled, false);
         const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
         QCOMPARE(written.release.Datum, date.trimmed());
         QCOMPARE(written.release.LosTijd, time.trimmed());
@@ -704,15 +713,16 @@ void tst_Dialogs::basketingDialogOptions()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    frmInkorven dialog(*state);
+    frmInkorven dialog(*state, dialogState);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Basketting"));
     QVERIFY(dialog.optInkorven(0)->isChecked());
     QCOMPARE(dialog.optInkorven(0)->text(), QStringLiteral("All pigeons"));
     QCOMPARE(dialog.optInkorven(1)->text(), QStringLiteral("Basketted Pigeons"));
     QCOMPARE(dialog.optInkorven(2)->text(), QStringLiteral("Pigeons with status"));
     QCOMPARE(dialog.cmdInkorven()->Caption(), QStringLiteral("Basket [F10]"));
-    QCOMPARE(dialog.cmdMM1()->Caption(), QStringLiteral("Erase race"));
+    QCOMPARE(dialog.cmdEraseRace()->Caption(), QStringLiteral("Erase race"));
     QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
     QVERIFY(dialog.loadError().isEmpty());
 
@@ -742,43 +752,44 @@ void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     // A dialog whose loop ends without any of its buttons (as when the
     // program ends under it) must not pass for an answer left by an earlier one.
     const auto leave = [](QDialog *d) { d->done(QDialog::Accepted); };
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmKiesLossing", leave);
-        frmKiesLossing(*state).exec();
+        frmKiesLossing(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmInkorven", leave);
-        frmInkorven(*state).exec();
+        frmInkorven(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmParameters", leave);
-        frmParameters(*state).exec();
+        frmParameters(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmOnline", leave);
         OnlinePublisher online(*state);
-        frmOnline(state->dialog, online).exec();
+        frmOnline(dialogState, online).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     QCOMPARE(state->CurrentRelease(), before);
 }

@@ -79,6 +79,7 @@ private slots:
 private:
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
+    DialogState m_dialog;
     std::unique_ptr<frmMenu> m_menu;
     QTemporaryDir m_out;
 };
@@ -93,6 +94,7 @@ void tst_Printing::init()
 {
     m_demo = std::make_unique<fixture::DemoRoot>(40);
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    m_dialog = {};
     m_state = m_demo->startState();
     QVERIFY2(m_state, qPrintable(m_demo->error));
     // The basket of every active pigeon, three of them clocked.
@@ -103,7 +105,7 @@ void tst_Printing::init()
     m_state->ProcessDetection(fixture::readingAt(basket[2].ELCode, 2, 25));
     m_state->ProcessDetection(fixture::readingAt(basket[9].ELCode, 3, 25));
     QVERIFY(m_state->saveLists());
-    m_menu = std::make_unique<frmMenu>(*m_state);
+    m_menu = std::make_unique<frmMenu>(*m_state, m_dialog);
     m_menu->resize(1366, 768);
     m_menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_menu.get()));
@@ -192,8 +194,8 @@ void tst_Printing::printingEachList()
     const int pigeons = int(m_state->PigeonList().size()) - 1;
     const int expected = lines > 0 ? lines : pigeons + lines;
     // The screen shows only the clocked pigeons: the lists still print whole.
-    emit m_menu->cmdBinnen()->Click();
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), 3);
+    emit fixture::button(*m_menu, "cmdBinnen")->Click();
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), 3);
 
     const QString path = m_out.filePath(QStringLiteral("list%1.pdf").arg(button));
     QString offer;
@@ -214,7 +216,7 @@ void tst_Printing::printingEachList()
             saved = messageOf(d);
             pressOk(d);
         });
-    emit m_menu->cmdAfdrukken()->Click();
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QVERIFY2(offer.startsWith(QStringLiteral("No printer is installed.")), qPrintable(offer));
     QVERIFY2(saved.contains(QStringLiteral("was saved as")), qPrintable(saved));
@@ -236,7 +238,7 @@ void tst_Printing::exitPrintsNothing()
     ModalScript script;
     script.expect("FrmKiesAfdruk",
                   [](QDialog *d) { emit static_cast<FrmKiesAfdruk *>(d)->cmdcancel()->Click(); });
-    emit m_menu->cmdAfdrukken()->Click();
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QTest::qWait(50);
     QVERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
@@ -257,7 +259,7 @@ void tst_Printing::failedPrintSaysSo()
             said = messageOf(d);
             pressOk(d);
         });
-    emit m_menu->cmdAfdrukken()->Click();
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QVERIFY2(said.startsWith(QStringLiteral("The basketing list was not printed.")),
              qPrintable(said));
@@ -286,7 +288,7 @@ void tst_Printing::officialFlightsOffersTheResultList()
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // no printer: a PDF
         .expect("QFileDialog", saveAs(path))
         .expect("frmMessage", pressOk);
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F10);
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
 
     const pdf::Document doc = pdf::read(path);
