@@ -23,15 +23,6 @@ public:
     void reject() override;
     frmInkorven(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
-    // The three basketing options, by BasketOption.
-    QRadioButton *optInkorven(int index) const { return m_optInkorven[index]; }
-    // The statuses to basket by, for "Pigeons with status".
-    QComboBox *lstStatus() const { return m_lstStatus; }
-    // "Basket [F10]": makes the basket from the chosen option.
-    cmdMM *cmdInkorven() const { return m_cmdInkorven; }
-    // "Erase race": deletes the files of the last race and of the training.
-    cmdMM *cmdEraseRace() const { return m_cmdEraseRace; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
     QString loadError() const { return m_loadError; }
 
     // What the last basketing run reported (for the caller's follow-up).
@@ -53,9 +44,13 @@ private:
     RaceState &m_state;
     DialogState &m_dialog;
     QButtonGroup *m_options = nullptr;
+    // The three basketing options, by BasketOption.
     QRadioButton *m_optInkorven[3] = {};
+    // The statuses to basket by, for "Pigeons with status".
     QComboBox *m_lstStatus = nullptr;
+    // "Basket [F10]": makes the basket from the chosen option.
     cmdMM *m_cmdInkorven = nullptr;
+    // "Erase race": deletes the files of the last race and of the training.
     cmdMM *m_cmdEraseRace = nullptr;
     cmdMM *m_cmdcancel = nullptr;
     QString m_loadError;

@@ -19,10 +19,6 @@ class FrmKiesAfdruk : public QDialog
 public:
     explicit FrmKiesAfdruk(DialogState &state, QWidget *parent = nullptr);
 
-    // The three print buttons, by DialogChoice.
-    cmdMM *cmdAfdruk(int index) const { return m_cmdAfdruk[index]; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
-
     void reject() override;
 
 protected:
@@ -33,6 +29,7 @@ private:
     void choose(int index);
 
     DialogState &m_state;
+    // The three print buttons, by DialogChoice.
     std::array<cmdMM *, 3> m_cmdAfdruk{};
     cmdMM *m_cmdcancel = nullptr;
 };

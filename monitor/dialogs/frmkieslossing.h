@@ -25,13 +25,6 @@ public:
     void reject() override;
     frmKiesLossing(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
-    // The release files of the release folder.
-    QListWidget *lstLossing() const { return m_lstLossing; }
-    QLabel *lblinfo(int index) const { return m_lblinfo[index]; }
-    cmdMM *cmdOk() const { return m_cmdOk; }
-    cmdMM *cmdTraining() const { return m_cmdTraining; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -46,6 +39,7 @@ private:
 
     RaceState &m_state;
     DialogState &m_dialog;
+    // The release files of the release folder.
     QListWidget *m_lstLossing = nullptr;
     QLabel *m_lblinfo[5] = {};
     cmdMM *m_cmdOk = nullptr;

@@ -20,12 +20,6 @@ public:
     void reject() override;
     frmParameters(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
-    // Release date, release time and release point.
-    QLineEdit *txtdatum() const { return m_txtdatum; }
-    QLineEdit *txtTijd() const { return m_txtTijd; }
-    QComboBox *lstLosplaats() const { return m_lstLosplaats; }
-    cmdMM *cmdOk() const { return m_cmdOk; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
     // The fault of the release-point query, empty when it ran.
     QString loadError() const { return m_loadError; }
 
@@ -41,6 +35,7 @@ private:
 
     RaceState &m_state;
     DialogState &m_dialog;
+    // Release date, release time and release point.
     QLineEdit *m_txtdatum = nullptr;
     QLineEdit *m_txtTijd = nullptr;
     QComboBox *m_lstLosplaats = nullptr;

@@ -90,8 +90,8 @@ void tst_MonitorStartsPerchup::loadPigeons()
         .expect("frmKiesLossing",
                 [](QDialog *d) {
                     auto *chooser = static_cast<frmKiesLossing *>(d);
-                    chooser->lstLossing()->setCurrentRow(0);
-                    emit chooser->cmdOk()->Click();
+                    fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
+                    emit fixture::button(*chooser, "cmdOk")->Click();
                 })
         .expect("frmJaNee", [answer](QDialog *d) { fixture::typeChar(d, answer); });
     QTest::keyClick(fixture::grid(menu, "grdDuiven"), Qt::Key_F5);

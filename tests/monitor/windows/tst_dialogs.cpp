@@ -112,9 +112,9 @@ void tst_Dialogs::yesNoColoursAndIcon()
     QVERIFY(!question.findChild<QLabel *>("imgQuestion")->isHidden());
     QVERIFY(question.findChild<QLabel *>("imgExclamation")->isHidden());
     QCOMPARE(question.findChild<QLabel *>("lblMessage")->text(), QStringLiteral("Q ?"));
-    QCOMPARE(question.cmdJa()->Caption(), QStringLiteral("&Yes"));
-    QCOMPARE(question.cmdNee()->Caption(), QStringLiteral("&No"));
-    QCOMPARE(question.cmdJa()->FontName(), QStringLiteral("Tahoma"));
+    QCOMPARE(fixture::button(question, "cmdJa")->Caption(), QStringLiteral("&Yes"));
+    QCOMPARE(fixture::button(question, "cmdNee")->Caption(), QStringLiteral("&No"));
+    QCOMPARE(fixture::button(question, "cmdJa")->FontName(), QStringLiteral("Tahoma"));
 
     frmJaNee warning(QStringLiteral("W"), 0, 0x0000FF, 0x000000, false);
     QCOMPARE(warning.palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -131,8 +131,8 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
     ModalScript plain;
     plain.expect("frmMessage", [&](QDialog *d) {
         auto *message = static_cast<frmMessage *>(d);
-        extendedOffered = !message->cmdExtended()->isHidden();
-        emit message->cmdOK()->Click();
+        extendedOffered = !fixture::button(*message, "cmdExtended")->isHidden();
+        emit fixture::button(*message, "cmdOK")->Click();
     });
     showMessage(nullptr, state, QStringLiteral("Nothing pending."));
     QVERIFY(plain.done());
@@ -146,8 +146,8 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
         .expect("frmMessage",
                 [&](QDialog *d) {
                     auto *message = static_cast<frmMessage *>(d);
-                    extendedOffered = !message->cmdExtended()->isHidden();
-                    emit message->cmdExtended()->Click();
+                    extendedOffered = !fixture::button(*message, "cmdExtended")->isHidden();
+                    emit fixture::button(*message, "cmdExtended")->Click();
                 })
         .expect("frmExtended",
                 [&](QDialog *d) {
@@ -159,7 +159,7 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
         .expect("frmMessage", [&](QDialog *d) {
             // Back in the message, the focus is on OK again.
             auto *message = static_cast<frmMessage *>(d);
-            focusBack = message->focusWidget() == message->cmdOK();
+            focusBack = message->focusWidget() == fixture::button(*message, "cmdOK");
             fixture::typeKey(d, Qt::Key_Return);
         });
     showMessage(nullptr, state,
@@ -207,16 +207,16 @@ void tst_Dialogs::onlineKeys()
     state.OnlineMode = onlineBefore;
     state.DialogCancelled = !cancelled;
     frmOnline dialog(state, online);
-    QCOMPARE(dialog.cmdAan()->Caption(), QStringLiteral("Monitor On [F1]"));
-    QCOMPARE(dialog.cmdUit()->Caption(), QStringLiteral("Monitor Out [F5]"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
+    QCOMPARE(fixture::button(dialog, "cmdAan")->Caption(), QStringLiteral("Monitor On [F1]"));
+    QCOMPARE(fixture::button(dialog, "cmdUit")->Caption(), QStringLiteral("Monitor Out [F5]"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
     ModalScript script;
     script.expect("frmOnline", [&](QDialog *d) { fixture::typeKey(d, Qt::Key(key)); });
     QString shown;
     if (!message.isEmpty())
         script.expect("frmMessage", [&](QDialog *d) {
             shown = d->findChild<QLabel *>("lblMessage")->text();
-            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+            emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
         });
     dialog.exec();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
@@ -252,7 +252,7 @@ void tst_Dialogs::chooserTrainingButton()
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        trainingShown = chooser->cmdTraining()->isVisible();
+        trainingShown = fixture::button(*chooser, "cmdTraining")->isVisible();
         fixture::typeKey(d, Qt::Key_F5);
         // Without the Training button F5 does nothing: leave with ESC.
         if (d->isVisible())
@@ -293,14 +293,15 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        for (int i = 0; i < chooser->lstLossing()->count(); ++i)
-            files << chooser->lstLossing()->item(i)->text();
-        okBeforeSelection = chooser->cmdOk()->isEnabled();
-        const auto found = chooser->lstLossing()->findItems("RACE1.LOS", Qt::MatchFixedString);
+        for (int i = 0; i < fixture::child<QListWidget>(*chooser, "lstLossing")->count(); ++i)
+            files << fixture::child<QListWidget>(*chooser, "lstLossing")->item(i)->text();
+        okBeforeSelection = fixture::button(*chooser, "cmdOk")->isEnabled();
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("RACE1.LOS", Qt::MatchFixedString);
         if (!found.isEmpty())
-            chooser->lstLossing()->setCurrentItem(found.first());
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
         for (int i = 0; i < 5; ++i)
-            preview << chooser->lblinfo(i)->text();
+            preview << fixture::label(*chooser, QStringLiteral("lblinfo_%1").arg(i))->text();
         fixture::typeKey(d, Qt::Key_F10);
     });
     frmKiesLossing chooser(*state, dialogState);
@@ -344,14 +345,15 @@ void tst_Dialogs::chooserEnterOnTheList()
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        const auto found = chooser->lstLossing()->findItems("training.LOS", Qt::MatchFixedString);
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("training.LOS", Qt::MatchFixedString);
         QVERIFY(!found.isEmpty());
         if (select)
-            chooser->lstLossing()->setCurrentItem(found.first());
-        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key(key));
         closedByKey = !chooser->isVisible();
         if (!closedByKey)
-            QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+            QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key_Escape);
     });
     frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
@@ -389,12 +391,14 @@ void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
         // As the list stands once it has the focus: its middle file outlined, none selected.
-        chooser->lstLossing()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
-        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
-        for (QListWidgetItem *item : chooser->lstLossing()->selectedItems())
+        fixture::child<QListWidget>(*chooser, "lstLossing")
+            ->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key(key));
+        for (QListWidgetItem *item :
+             fixture::child<QListWidget>(*chooser, "lstLossing")->selectedItems())
             selected << item->text();
-        okEnabled = chooser->cmdOk()->isEnabled();
-        QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+        okEnabled = fixture::button(*chooser, "cmdOk")->isEnabled();
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key_Escape);
     });
     frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
@@ -415,8 +419,8 @@ void tst_Dialogs::chooserLeavesStateOnExit()
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        chooser->lstLossing()->setCurrentRow(0);
-        emit chooser->cmdcancel()->Click();
+        fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
+        emit fixture::button(*chooser, "cmdcancel")->Click();
     });
     frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
@@ -450,13 +454,15 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
         auto *dialog = static_cast<frmParameters *>(d);
-        shown << dialog->txtdatum()->text() << dialog->txtTijd()->text();
-        QCOMPARE(dialog->cmdOk()->Caption(), QStringLiteral("Update [F10]"));
-        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
-        dialog->txtTijd()->setText("08:45");
-        dialog->txtdatum()->setText("10/05/2026");
-        dialog->lstLosplaats()->setCurrentIndex(dialog->lstLosplaats()->findText(name));
-        emit dialog->cmdOk()->Click();
+        shown << fixture::child<QLineEdit>(*dialog, "txtdatum")->text()
+              << fixture::child<QLineEdit>(*dialog, "txtTijd")->text();
+        QCOMPARE(fixture::button(*dialog, "cmdOk")->Caption(), QStringLiteral("Update [F10]"));
+        QCOMPARE(fixture::button(*dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
+        fixture::child<QLineEdit>(*dialog, "txtTijd")->setText("08:45");
+        fixture::child<QLineEdit>(*dialog, "txtdatum")->setText("10/05/2026");
+        fixture::child<QComboBox>(*dialog, "lstLosplaats")
+            ->setCurrentIndex(fixture::child<QComboBox>(*dialog, "lstLosplaats")->findText(name));
+        emit fixture::button(*dialog, "cmdOk")->Click();
     });
     frmParameters dialog(*state, dialogState);
     dialog.exec();
@@ -487,7 +493,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     // Cancel writes nothing.
     ModalScript cancel;
     cancel.expect("frmParameters", [](QDialog *d) {
-        static_cast<frmParameters *>(d)->txtTijd()->setText("23:59");
+        fixture::child<QLineEdit>(*static_cast<frmParameters *>(d), "txtTijd")->setText("23:59");
         fixture::typeKey(d, Qt::Key_Escape);
     });
     frmParameters third(*state, dialogState);
@@ -523,7 +529,7 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
     frmParameters dialog(*state, dialogState);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QLineEdit *date = dialog.txtdatum();
+    QLineEdit *date = fixture::child<QLineEdit>(dialog, "txtdatum");
     QCOMPARE(date->property("Tag").toString(), QStringLiteral("/D "));
     QCOMPARE(date->maxLength(), 10);
     date->clear();
@@ -532,9 +538,9 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
         QTest::keyClick(date, c.toLatin1());
     QCOMPARE(date->text(), expected);
     // The time field takes any character.
-    dialog.txtTijd()->clear();
-    QTest::keyClicks(dialog.txtTijd(), "6h");
-    QCOMPARE(dialog.txtTijd()->text(), QStringLiteral("6h"));
+    fixture::child<QLineEdit>(dialog, "txtTijd")->clear();
+    QTest::keyClicks(fixture::child<QLineEdit>(dialog, "txtTijd"), "6h");
+    QCOMPARE(fixture::child<QLineEdit>(dialog, "txtTijd")->text(), QStringLiteral("6h"));
     dialog.reject();
 }
 
@@ -556,8 +562,9 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     QString shown;
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
-        shown = static_cast<frmParameters *>(d)->lstLosplaats()->currentText();
-        static_cast<frmParameters *>(d)->txtTijd()->setText("08:15");
+        shown = fixture::child<QComboBox>(*static_cast<frmParameters *>(d), "lstLosplaats")
+                    ->currentText();
+        fixture::child<QLineEdit>(*static_cast<frmParameters *>(d), "txtTijd")->setText("08:15");
         fixture::typeKey(d, Qt::Key_F10);
     });
     frmParameters(*state, dialogState).exec();
@@ -577,7 +584,8 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     const QString name = query.value(1).toString();
     ModalScript pick;
     pick.expect("frmParameters", [&](QDialog *d) {
-        QComboBox *points = static_cast<frmParameters *>(d)->lstLosplaats();
+        QComboBox *points =
+            fixture::child<QComboBox>(*static_cast<frmParameters *>(d), "lstLosplaats");
         points->setCurrentIndex(points->findText(name));
         fixture::typeKey(d, Qt::Key_F10);
     });
@@ -672,14 +680,14 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
         auto *parameters = static_cast<frmParameters *>(d);
-        parameters->txtdatum()->setText(date);
-        parameters->txtTijd()->setText(time);
+        fixture::child<QLineEdit>(*parameters, "txtdatum")->setText(date);
+        fixture::child<QLineEdit>(*parameters, "txtTijd")->setText(time);
         fixture::typeKey(d, Qt::Key_F10);
     });
     if (!refused.isEmpty()) {
         script.expect("frmMessage", [&](QDialog *d) {
             said = d->findChild<QLabel *>("lblMessage")->text();
-            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+            emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
         });
         // Back in the dialog, still open, on the wrong field: leave it.
         script.expect("frmParameters", [&](QDialog *d) {
@@ -701,8 +709,10 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     QVERIFY2(said.contains(refused) &&
                  said.contains("\"" + date.trimmed() + "\"") == (refused == "date"),
              qPrintable(said));
-    QCOMPARE(focusAfter, refused == "date" ? static_cast<QWidget *>(dialog.txtdatum())
-                                           : static_cast<QWidget *>(dialog.txtTijd()));
+    QCOMPARE(focusAfter,
+             refused == "date"
+                 ? static_cast<QWidget *>(fixture::child<QLineEdit>(dialog, "txtdatum"))
+                 : static_cast<QWidget *>(fixture::child<QLineEdit>(dialog, "txtTijd")));
     // Nothing was stored.
     QCOMPARE(demo.bytes("training.LOS"), before);
     QCOMPARE(state->CurrentRelease(), release);
@@ -717,13 +727,17 @@ void tst_Dialogs::basketingDialogOptions()
     QVERIFY(state);
     frmInkorven dialog(*state, dialogState);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Basketting"));
-    QVERIFY(dialog.optInkorven(0)->isChecked());
-    QCOMPARE(dialog.optInkorven(0)->text(), QStringLiteral("All pigeons"));
-    QCOMPARE(dialog.optInkorven(1)->text(), QStringLiteral("Basketted Pigeons"));
-    QCOMPARE(dialog.optInkorven(2)->text(), QStringLiteral("Pigeons with status"));
-    QCOMPARE(dialog.cmdInkorven()->Caption(), QStringLiteral("Basket [F10]"));
-    QCOMPARE(dialog.cmdEraseRace()->Caption(), QStringLiteral("Erase race"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
+    QVERIFY(
+        fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(0))->isChecked());
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(0))->text(),
+             QStringLiteral("All pigeons"));
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(1))->text(),
+             QStringLiteral("Basketted Pigeons"));
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(2))->text(),
+             QStringLiteral("Pigeons with status"));
+    QCOMPARE(fixture::button(dialog, "cmdInkorven")->Caption(), QStringLiteral("Basket [F10]"));
+    QCOMPARE(fixture::button(dialog, "cmdEraseRace")->Caption(), QStringLiteral("Erase race"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Exit [ESC]"));
     QVERIFY(dialog.loadError().isEmpty());
 
     // The status list holds the statuses above 0, ordered by name, the
@@ -734,17 +748,18 @@ void tst_Dialogs::basketingDialogOptions()
     while (query.next())
         names << query.value(0).toString();
     QStringList listed;
-    for (int i = 0; i < dialog.lstStatus()->count(); ++i)
-        listed << dialog.lstStatus()->itemText(i);
+    for (int i = 0; i < fixture::child<QComboBox>(dialog, "lstStatus")->count(); ++i)
+        listed << fixture::child<QComboBox>(dialog, "lstStatus")->itemText(i);
     QCOMPARE(listed, names);
-    QCOMPARE(dialog.lstStatus()->currentIndex(), 0);
+    QCOMPARE(fixture::child<QComboBox>(dialog, "lstStatus")->currentIndex(), 0);
 
-    QVERIFY(!dialog.lstStatus()->isEnabled());
-    dialog.optInkorven(2)->setChecked(true);
-    QVERIFY(dialog.lstStatus()->isEnabled());
-    QCOMPARE(dialog.lstStatus()->palette().color(QPalette::Base), QColor(Qt::white));
-    dialog.optInkorven(1)->setChecked(true);
-    QVERIFY(!dialog.lstStatus()->isEnabled());
+    QVERIFY(!fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
+    fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(2))->setChecked(true);
+    QVERIFY(fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
+    QCOMPARE(fixture::child<QComboBox>(dialog, "lstStatus")->palette().color(QPalette::Base),
+             QColor(Qt::white));
+    fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(1))->setChecked(true);
+    QVERIFY(!fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
 }
 
 void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
@@ -847,12 +862,13 @@ void tst_Dialogs::portSettingsSaveOnlyWhatOpens()
     ModalScript script;
     script.expect("frmPortSettings", [&](QDialog *d) {
         auto *dialog = static_cast<frmPortSettings *>(d);
-        shown << dialog->txtPoort()->text() << dialog->cboSettings()->currentText();
-        QCOMPARE(dialog->cmdSave()->Caption(), QStringLiteral("Save [F10]"));
-        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
-        dialog->txtPoort()->setText(port);
-        dialog->cboSettings()->setEditText(line);
-        checked = dialog->lblCheck()->text(); // said while typing
+        shown << fixture::child<QLineEdit>(*dialog, "txtPoort")->text()
+              << fixture::child<QComboBox>(*dialog, "cboSettings")->currentText();
+        QCOMPARE(fixture::button(*dialog, "cmdSave")->Caption(), QStringLiteral("Save [F10]"));
+        QCOMPARE(fixture::button(*dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
+        fixture::child<QLineEdit>(*dialog, "txtPoort")->setText(port);
+        fixture::child<QComboBox>(*dialog, "cboSettings")->setEditText(line);
+        checked = fixture::label(*dialog, "lblCheck")->text(); // said while typing
         fixture::typeKey(d, Qt::Key_F10);
     });
     if (!fault.isEmpty()) {
@@ -860,7 +876,7 @@ void tst_Dialogs::portSettingsSaveOnlyWhatOpens()
             .expect("frmMessage",
                     [&](QDialog *d) {
                         said = d->findChild<QLabel *>("lblMessage")->text();
-                        emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+                        emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
                     })
             .expect("frmPortSettings", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); });
     }
@@ -892,31 +908,33 @@ void tst_Dialogs::portSettingsTryThePortAtOnce()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // A virtual port is never listed; typed by its path, it works.
-    for (int row = 0; row < dialog.grdPorts()->rowCount(); ++row)
-        QVERIFY(dialog.grdPorts()->item(row, 3)->text() != pty.slavePath());
-    dialog.txtPoort()->setText(pty.slavePath());
-    dialog.cboSettings()->setEditText("9600,N,8,1");
-    emit dialog.cmdTry()->Click();
-    QVERIFY2(dialog.lblTry()->text().contains("can be used"), qPrintable(dialog.lblTry()->text()));
+    for (int row = 0; row < fixture::child<QTableWidget>(dialog, "grdPorts")->rowCount(); ++row)
+        QVERIFY(fixture::child<QTableWidget>(dialog, "grdPorts")->item(row, 3)->text() !=
+                pty.slavePath());
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText(pty.slavePath());
+    fixture::child<QComboBox>(dialog, "cboSettings")->setEditText("9600,N,8,1");
+    emit fixture::button(dialog, "cmdTry")->Click();
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("can be used"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
     // Tried and closed again: monitoring can open it.
     QSerialPort port(pty.slavePath());
     QVERIFY(port.open(QIODevice::ReadOnly));
     port.close();
 
-    dialog.txtPoort()->setText("/dev/zpv-no-such-port");
-    QVERIFY(dialog.lblTry()->text().isEmpty()); // said of other settings
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText("/dev/zpv-no-such-port");
+    QVERIFY(fixture::label(dialog, "lblTry")->text().isEmpty()); // said of other settings
     fixture::typeKey(&dialog, Qt::Key_F5);
-    QVERIFY2(dialog.lblTry()->text().contains("/dev/zpv-no-such-port"),
-             qPrintable(dialog.lblTry()->text()));
-    QVERIFY(!dialog.lblTry()->text().contains("can be used"));
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("/dev/zpv-no-such-port"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
+    QVERIFY(!fixture::label(dialog, "lblTry")->text().contains("can be used"));
 
     // The port monitoring holds open cannot be opened twice: it is said so.
     dialog.setPortInUse(pty.slavePath());
-    dialog.txtPoort()->setText(pty.slavePath());
-    emit dialog.cmdTry()->Click();
-    QVERIFY2(dialog.lblTry()->text().contains("monitoring reads now"),
-             qPrintable(dialog.lblTry()->text()));
-    QVERIFY(dialog.lblNote()->text().contains(pty.slavePath()));
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText(pty.slavePath());
+    emit fixture::button(dialog, "cmdTry")->Click();
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("monitoring reads now"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
+    QVERIFY(fixture::label(dialog, "lblNote")->text().contains(pty.slavePath()));
     // Trying stores nothing.
     QVERIFY(!dialog.saved());
     dialog.reject();

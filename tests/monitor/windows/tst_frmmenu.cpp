@@ -69,10 +69,11 @@ QByteArray band(const PigeonEntry &e)
 void chooseFile(QDialog *d, const QString &name)
 {
     auto *chooser = static_cast<frmKiesLossing *>(d);
-    const auto found = chooser->lstLossing()->findItems(name, Qt::MatchFixedString);
+    const auto found =
+        fixture::child<QListWidget>(*chooser, "lstLossing")->findItems(name, Qt::MatchFixedString);
     QVERIFY2(!found.isEmpty(), qPrintable(name));
-    chooser->lstLossing()->setCurrentItem(found.first());
-    emit chooser->cmdOk()->Click();
+    fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+    emit fixture::button(*chooser, "cmdOk")->Click();
 }
 
 void answer(QDialog *d, char key)
@@ -82,7 +83,7 @@ void answer(QDialog *d, char key)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 // The comment of the progress panel each time the panel is shown.
@@ -400,7 +401,7 @@ void tst_FrmMenu::keyThatLeftADialogStartsNoCommand()
     ModalScript script;
     script.expect(dialog.toLatin1().constData(), [dialogKey](QDialog *d) {
         if (auto *chooser = qobject_cast<frmKiesLossing *>(d))
-            chooser->lstLossing()->setCurrentRow(0);
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
         // Only the press: the dialog closes on it.
         QTest::keyPress(d->focusWidget() ? d->focusWidget() : d, Qt::Key(dialogKey));
     });
@@ -531,8 +532,9 @@ void tst_FrmMenu::basketingThroughTheDialog()
     ModalScript script;
     script.expect("frmInkorven", [](QDialog *d) {
         auto *dialog = static_cast<frmInkorven *>(d);
-        dialog->optInkorven(0)->setChecked(true);
-        emit dialog->cmdInkorven()->Click();
+        fixture::child<QRadioButton>(*dialog, QStringLiteral("optInkorven_%1").arg(0))
+            ->setChecked(true);
+        emit fixture::button(*dialog, "cmdInkorven")->Click();
     });
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
     QVERIFY(script.done());
@@ -595,10 +597,13 @@ void tst_FrmMenu::basketingOptions()
     ModalScript script;
     script.expect("frmInkorven", [&](QDialog *d) {
         auto *dialog = static_cast<frmInkorven *>(d);
-        dialog->optInkorven(option)->setChecked(true);
+        fixture::child<QRadioButton>(*dialog, QStringLiteral("optInkorven_%1").arg(option))
+            ->setChecked(true);
         if (option == 2) {
-            dialog->lstStatus()->setCurrentIndex(dialog->lstStatus()->count() > 1 ? 1 : 0);
-            chosenStatus = dialog->lstStatus()->currentData().toInt();
+            fixture::child<QComboBox>(*dialog, "lstStatus")
+                ->setCurrentIndex(fixture::child<QComboBox>(*dialog, "lstStatus")->count() > 1 ? 1
+                                                                                               : 0);
+            chosenStatus = fixture::child<QComboBox>(*dialog, "lstStatus")->currentData().toInt();
         }
         fixture::typeKey(d, Qt::Key_F10);
     });
@@ -663,7 +668,9 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
     ModalScript script;
     script
         .expect("frmInkorven",
-                [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdEraseRace()->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<frmInkorven *>(d), "cmdEraseRace")->Click();
+                })
         .expect("frmJaNee", [&](QDialog *d) {
             question = d->findChild<QLabel *>("lblMessage")->text();
             answer(d, 'y');
@@ -1281,7 +1288,7 @@ void tst_FrmMenu::questionsBeforeDataLoss()
         break;
     case EraseRaceCommand:
         script.expect("frmInkorven", [](QDialog *d) {
-            emit static_cast<frmInkorven *>(d)->cmdEraseRace()->Click();
+            emit fixture::button(*static_cast<frmInkorven *>(d), "cmdEraseRace")->Click();
         });
         if (somethingToLose) {
             script.expect("frmJaNee", ask);
@@ -1358,10 +1365,12 @@ void tst_FrmMenu::failedStartLeadsToThePortSettings()
     ModalScript script;
     script
         .expect("frmMessage",
-                [](QDialog *d) { emit static_cast<frmMessage *>(d)->cmdAction()->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<frmMessage *>(d), "cmdAction")->Click();
+                })
         .expect("frmPortSettings", [&](QDialog *d) {
             auto *dialog = static_cast<frmPortSettings *>(d);
-            dialog->txtPoort()->setText(pty.slavePath());
+            fixture::child<QLineEdit>(*dialog, "txtPoort")->setText(pty.slavePath());
             fixture::typeKey(d, Qt::Key_F10);
         });
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
@@ -1380,7 +1389,8 @@ void tst_FrmMenu::failedStartLeadsToThePortSettings()
     // F1 opens the same dialog while idle; Cancel keeps the settings.
     ModalScript f1;
     f1.expect("frmPortSettings", [](QDialog *d) {
-        static_cast<frmPortSettings *>(d)->txtPoort()->setText("/dev/ttyUSB9");
+        fixture::child<QLineEdit>(*static_cast<frmPortSettings *>(d), "txtPoort")
+            ->setText("/dev/ttyUSB9");
         fixture::typeKey(d, Qt::Key_Escape);
     });
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F1);

@@ -75,7 +75,7 @@ QByteArray readAll(const QString &path)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 // A server that takes connections and never says a word: an upload to it
@@ -400,7 +400,7 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     QString detail;
     ModalScript look;
     look.expect("frmOnline", [&](QDialog *d) {
-        detail = static_cast<frmOnline *>(d)->lblLastUpload()->text();
+        detail = fixture::label(*static_cast<frmOnline *>(d), "lblLastUpload")->text();
         fixture::typeKey(d, Qt::Key_Escape);
     });
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
@@ -462,10 +462,11 @@ void tst_OnlinePublishing::idleOnlinePublishesOnlyChangedLists()
     ModalScript select;
     select.expect("frmKiesLossing", [](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        const auto found = chooser->lstLossing()->findItems("training.LOS", Qt::MatchFixedString);
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("training.LOS", Qt::MatchFixedString);
         QVERIFY(!found.isEmpty());
-        chooser->lstLossing()->setCurrentItem(found.first());
-        emit chooser->cmdOk()->Click();
+        fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+        emit fixture::button(*chooser, "cmdOk")->Click();
     });
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F6);
     QVERIFY(select.done());
@@ -560,7 +561,7 @@ void tst_OnlinePublishing::cancelWhileTheServerIsSilent()
     script.expect("frmOnline", [&](QDialog *d) {
         fixture::typeKey(d, Qt::Key_F1);
         QTimer::singleShot(500, d, [&, d] {
-            connecting = static_cast<frmOnline *>(d)->lblLastUpload()->text();
+            connecting = fixture::label(*static_cast<frmOnline *>(d), "lblLastUpload")->text();
             outcome = fixture::label(*m_menu, "lblOnlineOutcome")->text();
             waited.start();
             fixture::typeKey(d, Qt::Key_Escape);

@@ -40,7 +40,7 @@ QString messageOf(QDialog *d)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 ModalScript::Action saveAs(const QString &path)
@@ -139,11 +139,14 @@ void tst_Printing::choiceButtons()
     state.DialogChoice = 7;
     state.DialogCancelled = !cancelled;
     FrmKiesAfdruk dialog(state);
-    QCOMPARE(dialog.cmdAfdruk(0)->Caption(), QStringLiteral("Clocked Pigeons"));
-    QCOMPARE(dialog.cmdAfdruk(1)->Caption(), QStringLiteral("Pigeons Not Returned"));
-    QCOMPARE(dialog.cmdAfdruk(2)->Caption(), QStringLiteral("Basketting-list"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
-    QCOMPARE(dialog.cmdcancel()->FontName(), QStringLiteral("Tahoma"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(0))->Caption(),
+             QStringLiteral("Clocked Pigeons"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1))->Caption(),
+             QStringLiteral("Pigeons Not Returned"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(2))->Caption(),
+             QStringLiteral("Basketting-list"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Exit [ESC]"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->FontName(), QStringLiteral("Tahoma"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (button == 0) {
@@ -154,7 +157,9 @@ void tst_Printing::choiceButtons()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("FrmKiesAfdruk.png"))));
     }
-    emit(button < 3 ? dialog.cmdAfdruk(button) : dialog.cmdcancel())->Click();
+    emit(button < 3 ? fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(button))
+                    : fixture::button(dialog, "cmdcancel"))
+        ->Click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(state.DialogCancelled, cancelled);
     QCOMPARE(state.DialogChoice, choice);
@@ -167,8 +172,8 @@ void tst_Printing::escapeDoesNotCloseTheChoice()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.cmdAfdruk(1)->setFocus();
-    QTest::keyClick(dialog.cmdAfdruk(1), Qt::Key_Escape);
+    fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1))->setFocus();
+    QTest::keyClick(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1)), Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
     // Closing the window is leaving it without a choice.
     state.DialogCancelled = false;
@@ -204,7 +209,9 @@ void tst_Printing::printingEachList()
     script
         .expect("FrmKiesAfdruk",
                 [button](QDialog *d) {
-                    emit static_cast<FrmKiesAfdruk *>(d)->cmdAfdruk(button)->Click();
+                    emit fixture::button(*static_cast<FrmKiesAfdruk *>(d),
+                                         QStringLiteral("cmdAfdruk_%1").arg(button))
+                        ->Click();
                 })
         .expect("frmJaNee",
                 [&](QDialog *d) {
@@ -236,8 +243,9 @@ void tst_Printing::exitPrintsNothing()
 {
     const QStringList before = QDir(m_demo->root).entryList(QDir::Files);
     ModalScript script;
-    script.expect("FrmKiesAfdruk",
-                  [](QDialog *d) { emit static_cast<FrmKiesAfdruk *>(d)->cmdcancel()->Click(); });
+    script.expect("FrmKiesAfdruk", [](QDialog *d) {
+        emit fixture::button(*static_cast<FrmKiesAfdruk *>(d), "cmdcancel")->Click();
+    });
     emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QTest::qWait(50);
     QVERIFY(script.done());
@@ -252,7 +260,11 @@ void tst_Printing::failedPrintSaysSo()
     ModalScript script;
     script
         .expect("FrmKiesAfdruk",
-                [](QDialog *d) { emit static_cast<FrmKiesAfdruk *>(d)->cmdAfdruk(2)->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<FrmKiesAfdruk *>(d),
+                                         QStringLiteral("cmdAfdruk_%1").arg(2))
+                        ->Click();
+                })
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); })
         .expect("QFileDialog", saveAs(path))
         .expect("frmMessage", [&](QDialog *d) {
@@ -274,15 +286,17 @@ void tst_Printing::officialFlightsOffersTheResultList()
     const QString path = m_out.filePath(QStringLiteral("result.pdf"));
     ModalScript script;
     script
-        .expect("frmKiesLossing",
-                [](QDialog *d) {
-                    auto *chooser = static_cast<frmKiesLossing *>(d);
-                    const auto found = chooser->lstLossing()->findItems(
-                        QStringLiteral("BASKET.LOS"), Qt::MatchFixedString);
-                    QVERIFY(!found.isEmpty());
-                    chooser->lstLossing()->setCurrentItem(found.first());
-                    emit chooser->cmdOk()->Click();
-                })
+        .expect(
+            "frmKiesLossing",
+            [](QDialog *d) {
+                auto *chooser = static_cast<frmKiesLossing *>(d);
+                const auto found =
+                    fixture::child<QListWidget>(*chooser, "lstLossing")
+                        ->findItems(QStringLiteral("BASKET.LOS"), Qt::MatchFixedString);
+                QVERIFY(!found.isEmpty());
+                fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+                emit fixture::button(*chooser, "cmdOk")->Click();
+            })
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // make the race
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // print its result
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // no printer: a PDF

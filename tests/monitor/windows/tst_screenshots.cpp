@@ -199,7 +199,7 @@ void tst_Screenshots::dialogs()
     dialogState.NoTrainingChoice = false;
     frmKiesLossing chooser(*state, dialogState);
     chooser.show();
-    chooser.lstLossing()->setCurrentRow(0);
+    fixture::child<QListWidget>(chooser, "lstLossing")->setCurrentRow(0);
     QVERIFY(save(&chooser, "dialog-frmKiesLossing"));
 
     frmParameters parameters(*state, dialogState);
@@ -211,8 +211,8 @@ void tst_Screenshots::dialogs()
     QVERIFY(save(&basketing, "dialog-frmInkorven"));
 
     frmPortSettings port(dialogState);
-    port.txtPoort()->setText("/dev/ttyUSB7");
-    port.cboSettings()->setEditText("9600,X,8,1");
+    fixture::child<QLineEdit>(port, "txtPoort")->setText("/dev/ttyUSB7");
+    fixture::child<QComboBox>(port, "cboSettings")->setEditText("9600,X,8,1");
     port.show();
     QVERIFY(save(&port, "dialog-frmPortSettings"));
 }
