@@ -244,19 +244,25 @@ void tst_FrmMenu::layoutAtLoad()
     const QColor blue(0, 0, 255), red(255, 0, 0), orangeBrown(0xC0, 0x40, 0x00);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(fixture::lblStatus(*m_menu, i)->palette().color(QPalette::WindowText), blue);
-    QCOMPARE(fixture::lblStatus(*m_menu, 4)->palette().color(QPalette::WindowText), blue);
-    QCOMPARE(fixture::lblStatus(*m_menu, 5)->palette().color(QPalette::WindowText), red);
-    QCOMPARE(fixture::lblStatus(*m_menu, 6)->palette().color(QPalette::WindowText), orangeBrown);
-    QCOMPARE(fixture::lblStatus(*m_menu, 5)->text(), QStringLiteral("None"));
-    QCOMPARE(fixture::lblStatus(*m_menu, 6)->text(), QStringLiteral("0"));
-    QCOMPARE(fixture::lblStatus(*m_menu, 0)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Elapsed)->palette().color(QPalette::WindowText),
+             blue);
+    QCOMPARE(
+        fixture::lblStatus(*m_menu, fixture::StatusError)->palette().color(QPalette::WindowText),
+        red);
+    QCOMPARE(
+        fixture::lblStatus(*m_menu, fixture::QueuePosition)->palette().color(QPalette::WindowText),
+        orangeBrown);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::QueuePosition)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::BytesWaiting)->text(), QStringLiteral("0"));
     // The training release of the demo is loaded: its pigeons are out.
     const int pigeons = int(m_state->PigeonList().size()) - 1;
     QVERIFY(pigeons > 0);
-    QCOMPARE(fixture::lblStatus(*m_menu, 1)->text(), QString::number(pigeons));
-    QCOMPARE(fixture::lblStatus(*m_menu, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(pigeons));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
     // Before the first Start the time shows the time of day.
-    const QTime shown = QTime::fromString(fixture::lblStatus(*m_menu, 4)->text(), "HH:mm:ss");
+    const QTime shown =
+        QTime::fromString(fixture::lblStatus(*m_menu, fixture::Elapsed)->text(), "HH:mm:ss");
     QVERIFY(shown.isValid());
     QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) <= 2 ||
             qAbs(shown.secsTo(QTime::currentTime())) >= 86398);
@@ -431,11 +437,12 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
     QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
     for (int i = 0; i < frmMenu::CommandCount; ++i)
         QCOMPARE(fixture::cmdKeuze(*m_menu, i)->isEnabled(), i == 1 || i == 7 || i == 9);
-    QCOMPARE(fixture::lblStatus(*m_menu, 4)->palette().color(QPalette::WindowText),
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Elapsed)->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
     // The run's time starts from zero at once, not at the first frame.
-    QVERIFY2(fixture::lblStatus(*m_menu, 4)->text().startsWith(QStringLiteral("00:00:0")),
-             qPrintable(fixture::lblStatus(*m_menu, 4)->text()));
+    QVERIFY2(
+        fixture::lblStatus(*m_menu, fixture::Elapsed)->text().startsWith(QStringLiteral("00:00:0")),
+        qPrintable(fixture::lblStatus(*m_menu, fixture::Elapsed)->text()));
 
     // F4 and F12 do nothing while monitoring.
     {
@@ -453,7 +460,7 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
                       frame(band(pigeons[3]), 1, 2, 10, 0, 7, 20) +
                       frame("ZZZZ9999", 1, 1, 10, 0, 8, 0)));
     QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 2);
-    QTRY_COMPARE(fixture::lblStatus(*m_menu, 2)->text(), QStringLiteral("2"));
+    QTRY_COMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("2"));
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 1),
              QStringLiteral("2"));
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 2),
@@ -463,7 +470,7 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(2, 5),
              QStringLiteral("10:00:05"));
     QTRY_COMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
-    QCOMPARE(fixture::lblStatus(*m_menu, 3)->text(), QStringLiteral("1"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("1"));
     // The loft grid counts per antenna (entries 0 and 1 are unit 1, antennas 1 and 2).
     QTRY_COMPARE(fixture::gridModel<LoftGridModel>(*m_menu, "grdHok")->cellText(1, 4),
                  QStringLiteral("1"));
@@ -495,11 +502,11 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     QVERIFY(m_menu->Monitoring());
     QVERIFY(fixture::cmdKeuze(*m_menu, frmMenu::Stop)->isEnabled());
     // The panel says the line is dead, and keeps saying so at every refresh.
-    QVERIFY2(fixture::lblStatus(*m_menu, 5)->text().startsWith("Port failed: "),
-             qPrintable(fixture::lblStatus(*m_menu, 5)->text()));
-    QVERIFY(fixture::lblStatus(*m_menu, 5)->text().contains("no-such-port"));
+    QVERIFY2(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port failed: "),
+             qPrintable(fixture::lblStatus(*m_menu, fixture::StatusError)->text()));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().contains("no-such-port"));
     m_menu->RefreshGrids(false);
-    QVERIFY(fixture::lblStatus(*m_menu, 5)->text().startsWith("Port failed: "));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port failed: "));
 
     // Update Internet is open while monitoring. With no publishing server
     // set, Monitor On says so and online mode stays off (publishing to a
@@ -567,7 +574,7 @@ void tst_FrmMenu::basketingThroughTheDialog()
     QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("BASKET"));
     QVERIFY(fixture::label(*m_menu, "Label1")->text().startsWith("BASKET "));
     QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), withBand);
-    QCOMPARE(fixture::lblStatus(*m_menu, 1)->text(), QString::number(withBand));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(withBand));
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
     // The training files are not touched by basketing.
     QCOMPARE(m_demo->bytes("training.BIN"), trainingBasket);
@@ -756,8 +763,8 @@ void tst_FrmMenu::selectRaceWithTraining()
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
     QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 0);
     QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), active);
-    QCOMPARE(fixture::lblStatus(*m_menu, 2)->text(), QStringLiteral("0"));
-    QCOMPARE(fixture::lblStatus(*m_menu, 3)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("0"));
     const ReleaseReadResult written = ReadRelease(m_demo->folder(), "training.LOS");
     QCOMPARE(written.release, m_state->CurrentRelease());
     QCOMPARE(fixture::label(*m_menu, "Label1")->text(), m_state->releaseLabel());
@@ -786,11 +793,12 @@ void tst_FrmMenu::selectRaceRebuildsGrids()
     QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->cellText(1, 1),
              training[1].ELCode.trimmed());
     QCOMPARE(fixture::label(*m_menu, "Label1")->text(), m_state->releaseLabel());
-    QCOMPARE(fixture::lblStatus(*m_menu, 1)->text(), QString::number(training.size() - 1));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(),
+             QString::number(training.size() - 1));
     // The stray grid shows the strays of the release taken up only, also
     // after Reset Timing; the race keeps its own.
     QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 0);
-    QCOMPARE(fixture::lblStatus(*m_menu, 3)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("0"));
     m_state->ProcessDetection(detection("QQQQ0002", 1, 1, 9, 31, 5));
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
     QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
@@ -814,7 +822,7 @@ void tst_FrmMenu::resetTiming()
     QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
     QVERIFY(yes.done());
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
-    QCOMPARE(fixture::lblStatus(*m_menu, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
     QCOMPARE(int(m_state->ArrivalList().size()), 1);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
     for (const PigeonEntry &e : m_demo->pigeonFile("training.BIN"))
@@ -851,8 +859,8 @@ void tst_FrmMenu::filters()
     QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(),
              expected[button]);
     // Counts are the same under every filter.
-    QCOMPARE(fixture::lblStatus(*m_menu, 1)->text(), QString::number(total));
-    QCOMPARE(fixture::lblStatus(*m_menu, 2)->text(), QStringLiteral("3"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(total));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("3"));
     QCOMPARE(m_menu->AntennaCounts()[0], 2);
     QCOMPARE(m_menu->AntennaCounts()[1], 1);
     QCOMPARE(fixture::gridModel<LoftGridModel>(*m_menu, "grdHok")->cellText(1, 4),
@@ -1154,10 +1162,10 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
 
 void tst_FrmMenu::newStrayRefreshesTheStatusPanel()
 {
-    fixture::lblStatus(*m_menu, 5)->setText(QStringLiteral("7"));
+    fixture::lblStatus(*m_menu, fixture::StatusError)->setText(QStringLiteral("7"));
     m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
-    QCOMPARE(fixture::lblStatus(*m_menu, 3)->text(), QStringLiteral("1"));
-    QCOMPARE(fixture::lblStatus(*m_menu, 5)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("1"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
     QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
 }
 
@@ -1378,7 +1386,7 @@ void tst_FrmMenu::failedStartLeadsToThePortSettings()
     QVERIFY(m_menu->Monitoring());
     QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
     QCOMPARE(m_menu->portFault(), QString());
-    QCOMPARE(fixture::lblStatus(*m_menu, 5)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
     QCOMPARE(readSetting("Monitor", "Poort", {}), pty.slavePath());
 
     const PigeonList &pigeons = m_state->PigeonList();
@@ -1418,10 +1426,11 @@ void tst_FrmMenu::lostPortComesBackByItself()
     QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(m_demo->root + "/unplugged", link));
     pty->close();
-    QTRY_VERIFY(
-        fixture::lblStatus(*m_menu, 5)->text().startsWith("Port lost, reopening every 2 s"));
+    QTRY_VERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)
+                    ->text()
+                    .startsWith("Port lost, reopening every 2 s"));
     m_menu->RefreshStatus();
-    QVERIFY(fixture::lblStatus(*m_menu, 5)->text().startsWith("Port lost"));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port lost"));
     QVERIFY(m_menu->Monitoring());
 
     // Plugged in again (a new pseudo-terminal behind the same link): back
@@ -1432,8 +1441,8 @@ void tst_FrmMenu::lostPortComesBackByItself()
     QTRY_VERIFY_WITH_TIMEOUT(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isPortOpen(),
                              6000);
     QCOMPARE(m_menu->portFault(), QString());
-    QVERIFY2(!fixture::lblStatus(*m_menu, 5)->text().startsWith("Port lost"),
-             qPrintable(fixture::lblStatus(*m_menu, 5)->text()));
+    QVERIFY2(!fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port lost"),
+             qPrintable(fixture::lblStatus(*m_menu, fixture::StatusError)->text()));
     QVERIFY(pty->write(frame(band(pigeons[3]), 1, 2, 10, 0, 9, 0)));
     QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 3);
     QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 1),
@@ -1497,8 +1506,8 @@ void tst_FrmMenu::readableAt1024x768()
     QCoreApplication::processEvents();
     QCOMPARE(fixture::grid(*menu, "grdAankomst")->geometry(), arrivals);
     QCOMPARE(fixture::grid(*menu, "grdDuiven")->geometry(), pigeons);
-    QCOMPARE(fixture::lblStatus(*menu, 5)->text(), "Port " + longText);
-    QCOMPARE(fixture::lblStatus(*menu, 5)->toolTip(), "Port " + longText);
+    QCOMPARE(fixture::lblStatus(*menu, fixture::StatusError)->text(), "Port " + longText);
+    QCOMPARE(fixture::lblStatus(*menu, fixture::StatusError)->toolTip(), "Port " + longText);
 }
 
 QTEST_MAIN(tst_FrmMenu)

@@ -144,6 +144,18 @@ inline QTableView *grid(const QObject &window, const QString &name)
 {
     return child<QTableView>(window, name);
 }
+// The rows of the main window's status panel, as its values are named
+// (lblStatus_0..6).
+enum StatusRow
+{
+    BytesWaiting = 0, // "Contact:"
+    PigeonsOut,       // "Pigeons Out: "
+    Arrived,          // "IN : "
+    Strays,           // "Pigeons NB : "
+    Elapsed,          // "Time :"
+    StatusError,      // "Error:" (also the antenna of the last frame)
+    QueuePosition     // the detection queue's read and write positions
+};
 // The main window's value `row` of the status panel, and command button `index`.
 inline QLabel *lblStatus(const QObject &window, int row)
 {
