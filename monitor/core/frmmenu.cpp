@@ -116,11 +116,11 @@ frmMenu::frmMenu(RaceState &state, DialogState &dialog, QWidget *parent)
     connect(m_commands, &MenuCommands::enabledChanged, this, &frmMenu::showEnabledCommands);
     connect(m_commands, &MenuCommands::monitoringStarted, this, [this] {
         StartRun();
-        m_status->markRunStarted();
+        m_status->markTimeOfRun();
         // The run's time shows from zero now, not only once a frame comes in.
         RefreshStatus();
     });
-    connect(m_commands, &MenuCommands::monitoringStopped, m_status, &StatusPanel::markRunStarted);
+    connect(m_commands, &MenuCommands::monitoringStopped, m_status, &StatusPanel::markTimeOfRun);
     connect(m_commands, &MenuCommands::portFaultChanged, this, &frmMenu::setPortFault);
     connect(m_commands, &MenuCommands::saveFailed, this,
             [this] { m_status->setError(QStringLiteral("Save failed")); });

@@ -97,7 +97,7 @@ void StatusPanel::setElapsed(const QString &time)
     value(Elapsed)->setText(time);
 }
 
-void StatusPanel::markRunStarted()
+void StatusPanel::markTimeOfRun()
 {
     setTextColor(value(Elapsed), Red);
 }

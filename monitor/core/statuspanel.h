@@ -31,8 +31,9 @@ public:
     void setStrays(int count);
     // "Time :": time since Start, as HH:MM:SS.
     void setElapsed(const QString &time);
-    // The time turns red once monitoring has been started.
-    void markRunStarted();
+    // From the first Start on, the time is that of a run: shown in red,
+    // also after Stop.
+    void markTimeOfRun();
     // "Error:": what went wrong ("None" when nothing did).
     void setError(const QString &text);
     // On the same line while monitoring: the antenna of the last frame taken.
