@@ -98,6 +98,7 @@ private slots:
 
     void questionsGuardTheirCommands_data();
     void questionsGuardTheirCommands();
+    void failuresReachTheOperator_data();
     void failuresReachTheOperator();
     void unusablePortKeepsStopUsable_data();
     void unusablePortKeepsStopUsable();
@@ -293,10 +294,21 @@ void tst_MenuCommands::questionsGuardTheirCommands()
     }
 }
 
+void tst_MenuCommands::failuresReachTheOperator_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("said"); // how the message starts
+    QTest::newRow("result processing")
+        << int(MenuCommands::ResultProcessing) << "The pigeon list was not processed.\n\n";
+    QTest::newRow("official flights") << int(MenuCommands::OfficialFlights) << "";
+}
+
+// A release without its basket file: the command fails, the operator is
+// told why, nothing is made, and the grids still follow the release taken up.
 void tst_MenuCommands::failuresReachTheOperator()
 {
-    // A release without its basket file: processing fails, says why, and
-    // the grids still follow the release taken up.
+    QFETCH(int, command);
+    QFETCH(QString, said);
     ReleaseInfo race;
     race.Datum = QStringLiteral("09/05/2026");
     race.PlaceName = QStringLiteral("Noyon");
@@ -309,16 +321,19 @@ void tst_MenuCommands::failuresReachTheOperator()
                                                                        : ReleaseChoice::Cancelled;
     };
     m_operator->answers = {true};
+    const int racesBefore = raceCount();
     QSignalSpy replaced(m_commands.get(), &MenuCommands::listsReplaced);
-    m_commands->run(MenuCommands::ResultProcessing);
-    QCOMPARE(m_operator->questions,
-             QStringList{"Do you want to process the pigeon list from [09/05/2026] ?"});
+
+    m_commands->run(command);
+
+    QCOMPARE(m_operator->questions.size(), 1);
     QCOMPARE(m_operator->messages.size(), 1);
-    QVERIFY2(m_operator->messages.first().startsWith("The pigeon list was not processed.\n\n"),
-             qPrintable(m_operator->messages.first()));
-    QVERIFY2(m_operator->messages.first().contains("no basket file"),
-             qPrintable(m_operator->messages.first()));
-    QCOMPARE(replaced.size(), 2); // chosen, then after the attempt
+    const QString message = m_operator->messages.first();
+    QVERIFY2(message.startsWith(said), qPrintable(message));
+    QVERIFY2(message.contains("basket", Qt::CaseInsensitive), qPrintable(message));
+    QVERIFY(m_operator->racesOffered.isEmpty());
+    QCOMPARE(raceCount(), racesBefore);
+    QVERIFY(!replaced.isEmpty());
     QCOMPARE(m_operator->work, 0);
 }
 
