@@ -229,6 +229,8 @@ void MenuCommands::selectRace()
     if (choice == ReleaseChoice::Cancelled)
         return;
     if (choice == ReleaseChoice::Release) {
+        qCInfo(zpvWindows).noquote() << "Select race:" << m_state.CurrentRelease().PlaceName
+                                     << m_state.CurrentRelease().Datum;
         emit listsReplaced();
         m_state.setArrivalsChanged(true);
         return;
