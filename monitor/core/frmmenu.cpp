@@ -12,28 +12,20 @@
 #include "frmportsettings.h"
 #include "gridcolumnfit.h"
 #include "gridmodels.h"
-#include "lossquestions.h"
 #include "onlinepublisher.h"
 #include "printcommand.h"
-#include "racelookup.h"
+#include "progresspanel.h"
 #include "receiveloop.h"
+#include "statuspanel.h"
 
 #include <cmdmm.h>
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProcess>
-#include <QProgressBar>
 #include <QResizeEvent>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTime>
 #include <QTimer>
@@ -46,14 +38,9 @@ namespace zpv {
 
 namespace {
 
-constexpr quint32 Blue = 0xFF0000;
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 Green = 0x00FF00;
 constexpr quint32 DarkGreen = 0x008000;
-constexpr quint32 OrangeBrown = 0x0040C0;
-
-constexpr auto ExitQuestion = "Exit Vidirivavi Rezeva Divivov ?";
-constexpr auto ClockLoaderName = "perchup";
 
 const char *const CommandCaptions[frmMenu::CommandCount] = {"Start [F2]",
                                                             "Racedata[F3]",
@@ -66,9 +53,6 @@ const char *const CommandCaptions[frmMenu::CommandCount] = {"Start [F2]",
                                                             "Official flights [F10]",
                                                             "Update Internet [F11]",
                                                             "Exit [F12]"};
-
-const char *const MonitorCaptions[6] = {
-    "Contact:", "Pigeons Out: ", "IN : ", "Pigeons NB : ", "Time :", "Error:"};
 
 void setTextColor(QLabel *label, quint32 colorNumber)
 {
@@ -94,7 +78,8 @@ double secondsSinceMidnight()
 
 } // namespace
 
-frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(state)
+frmMenu::frmMenu(RaceState &state, DialogState &dialog, QWidget *parent)
+    : QWidget(parent), m_state(state), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Electronic Pigeon Monitor"));
@@ -104,10 +89,14 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     m_strayModel = new StrayGridModel(state, this);
     m_loftModel = new LoftGridModel(state, this);
     m_loop = new ReceiveLoop(state, this);
+    m_loop->setObjectName(QStringLiteral("receiveLoop"));
     m_online = new OnlinePublisher(state, this);
-    m_printing = std::make_unique<PrintCommand>(state, this);
+    m_online->setObjectName(QStringLiteral("onlinePublisher"));
+    m_printing = std::make_unique<PrintCommand>(state, dialog, this);
+    m_commands = new MenuCommands(state, *m_loop, *this, this);
 
     buildLayout();
+    showEnabledCommands();
 
     // Main window load.
     m_Label1->setText(QString());
@@ -124,14 +113,28 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     // A new stray band refreshes the whole status panel, "Error:" included.
     connect(&state, &RaceState::strayAdded, this, &frmMenu::RefreshStatus);
 
+    connect(m_commands, &MenuCommands::enabledChanged, this, &frmMenu::showEnabledCommands);
+    connect(m_commands, &MenuCommands::monitoringStarted, this, [this] {
+        StartRun();
+        m_status->markTimeOfRun();
+        // The run's time shows from zero now, not only once a frame comes in.
+        RefreshStatus();
+    });
+    connect(m_commands, &MenuCommands::monitoringStopped, m_status, &StatusPanel::markTimeOfRun);
+    connect(m_commands, &MenuCommands::portFaultChanged, this, &frmMenu::setPortFault);
+    connect(m_commands, &MenuCommands::saveFailed, this,
+            [this] { m_status->setError(QStringLiteral("Save failed")); });
+    connect(m_commands, &MenuCommands::listsReplaced, this, &frmMenu::afterReleaseTaken);
+    connect(m_commands, &MenuCommands::arrivalListsChanged, this, &frmMenu::SetupArrivalGrids);
+    connect(m_commands, &MenuCommands::refreshDue, this, [this] { refreshGrids(false, false); });
+    connect(m_commands, &MenuCommands::exitConfirmed, this, &frmMenu::exitConfirmed);
+
     connect(m_loop, &ReceiveLoop::bytesWaitingChanged, this, [this](qint64 count) {
         m_bytesWaiting = count;
-        m_lblStatus[0]->setText(QString::number(count));
+        m_status->setBytesWaiting(count);
     });
-    connect(m_loop, &ReceiveLoop::frameTaken, this,
-            [this](int antenna) { m_lblStatus[5]->setText(QString::number(antenna)); });
-    connect(m_loop, &ReceiveLoop::queuePositionChanged, this,
-            [this](const QString &text) { m_lblStatus[6]->setText(text); });
+    connect(m_loop, &ReceiveLoop::frameTaken, m_status, &StatusPanel::setLastAntenna);
+    connect(m_loop, &ReceiveLoop::queuePositionChanged, m_status, &StatusPanel::setQueuePosition);
     connect(m_loop, &ReceiveLoop::statusRefreshDue, this, &frmMenu::RefreshStatus);
     connect(m_loop, &ReceiveLoop::burstEnded, this, [this] {
         m_state.setArrivalsChanged(false);
@@ -142,17 +145,17 @@ frmMenu::frmMenu(RaceState &state, QWidget *parent) : QWidget(parent), m_state(s
     connect(m_loop, &ReceiveLoop::listsSaved, m_online, &OnlinePublisher::releaseSaved);
     connect(m_online, &OnlinePublisher::statusChanged, this, &frmMenu::showOnlineOutcome);
     connect(m_loop, &ReceiveLoop::saveFailed, this, [this](const QString &message) {
-        showStatusError(QStringLiteral("Save failed: %1").arg(message));
+        m_status->setError(QStringLiteral("Save failed: %1").arg(message));
     });
     connect(m_loop, &ReceiveLoop::portFailed, this, [this](const QString &message) {
         setPortFault(QStringLiteral("Port %1").arg(message));
     });
     connect(m_loop, &ReceiveLoop::portReopened, this, [this](const QString &port) {
         setPortFault({});
-        m_lblStatus[5]->setText(QStringLiteral("Port %1 reopened").arg(port));
+        m_status->setError(QStringLiteral("Port %1 reopened").arg(port));
     });
     connect(m_loop, &ReceiveLoop::journalFailed, this, [this](const QString &message) {
-        showStatusError(QStringLiteral("Journal: %1").arg(message));
+        m_status->setError(QStringLiteral("Journal: %1").arg(message));
     });
 }
 
@@ -169,37 +172,10 @@ void frmMenu::buildLayout()
     m_lblHeader->setAlignment(Qt::AlignCenter);
     setTextColor(m_lblHeader, 0x800000);
 
-    // Status panel: captions and values in pairs.
-    auto *statusPanel = new QFrame(this);
-    statusPanel->setObjectName(QStringLiteral("fraStatus"));
-    statusPanel->setFrameShape(QFrame::StyledPanel);
-    statusPanel->setFrameShadow(QFrame::Sunken);
-    auto *statusGrid = new QGridLayout(statusPanel);
-    statusGrid->setContentsMargins(8, 6, 8, 6);
-    statusGrid->setVerticalSpacing(2);
+    m_status = new StatusPanel(this);
+    connect(m_status, &StatusPanel::portSettingsClicked, this, &frmMenu::cmdPortSettings);
     QFont valueFont = font();
     valueFont.setBold(true);
-    for (int i = 0; i < 6; ++i) {
-        m_lblMonitor[i] = new QLabel(QString::fromLatin1(MonitorCaptions[i]), statusPanel);
-        m_lblMonitor[i]->setObjectName(QStringLiteral("lblMonitor_%1").arg(i));
-        statusGrid->addWidget(m_lblMonitor[i], i, 0);
-    }
-    static const char *const initial[7] = {"0", "0", "0", "0", "00:00:00", "None", "0"};
-    for (int i = 0; i < 7; ++i) {
-        // A long message is cut within the label (whole in its tooltip):
-        // no message may push the grids aside.
-        m_lblStatus[i] = new ElidedLabel(QString::fromLatin1(initial[i]), statusPanel);
-        m_lblStatus[i]->setObjectName(QStringLiteral("lblStatus_%1").arg(i));
-        m_lblStatus[i]->setFont(valueFont);
-        setTextColor(m_lblStatus[i], i < 5 ? Blue : (i == 5 ? Red : OrangeBrown));
-        statusGrid->addWidget(m_lblStatus[i], i, 1);
-    }
-    statusGrid->setColumnStretch(1, 1);
-    m_cmdPoort = makeCommandButton(statusPanel, QStringLiteral("cmdPoort"),
-                                   QStringLiteral("Port settings [F1]"), 120, 24);
-    m_cmdPoort->setFontSize(8);
-    connect(m_cmdPoort, &cmdMM::Click, this, &frmMenu::cmdPortSettings);
-    statusGrid->addWidget(m_cmdPoort, 7, 0, 1, 2);
 
     m_lblOnline = new QLabel(QStringLiteral("INTERNET UPDATE : "), this);
     m_lblOnline->setObjectName(QStringLiteral("lblOnline"));
@@ -230,15 +206,13 @@ void frmMenu::buildLayout()
         connect(m_cmdKeuze[i], &cmdMM::Click, this, [this, i] { clickKeuze(i); });
         commands->addWidget(m_cmdKeuze[i]);
     }
-    m_cmdKeuze[Stop]->setEnabled(false);
-    m_cmdKeuze[UpdateInternet]->setEnabled(false);
 
     m_cmdAfdrukken = makeCommandButton(this, QStringLiteral("cmdAfdrukken"),
                                        QStringLiteral("Printing"), 160, 30);
     connect(m_cmdAfdrukken, &cmdMM::Click, this, &frmMenu::cmdPrinting);
 
     auto *left = new QVBoxLayout;
-    left->addWidget(statusPanel);
+    left->addWidget(m_status);
     left->addLayout(online);
     left->addWidget(m_lblOnlineOutcome);
     left->addWidget(m_lblOnlineReason);
@@ -313,23 +287,7 @@ void frmMenu::buildLayout()
     right->addLayout(lower, 2);
 
     // Progress panel, shown while an operation works through the pigeon list.
-    m_panProgress = new QFrame(this);
-    m_panProgress->setObjectName(QStringLiteral("panProgress"));
-    m_panProgress->setFrameShape(QFrame::StyledPanel);
-    m_lblComment = new QLabel(QStringLiteral("Processing Pigeons"), m_panProgress);
-    m_lblComment->setObjectName(QStringLiteral("lblComment"));
-    m_barProgress = new QProgressBar(m_panProgress);
-    m_barProgress->setObjectName(QStringLiteral("barProgress"));
-    m_barProgress->setTextVisible(false);
-    m_lblPercent = new QLabel(m_panProgress);
-    m_lblPercent->setObjectName(QStringLiteral("lblPercent"));
-    m_lblPercent->setMinimumWidth(50);
-    auto *progress = new QHBoxLayout(m_panProgress);
-    progress->setContentsMargins(8, 4, 8, 4);
-    progress->addWidget(m_lblComment);
-    progress->addWidget(m_barProgress, 1);
-    progress->addWidget(m_lblPercent);
-    m_panProgress->hide();
+    m_progress = new ProgressPanel(this);
 
     auto *body = new QHBoxLayout;
     body->addLayout(left);
@@ -340,7 +298,7 @@ void frmMenu::buildLayout()
     layout->setContentsMargins(8, 6, 8, 8);
     layout->addWidget(m_lblHeader);
     layout->addLayout(body, 1);
-    layout->addWidget(m_panProgress);
+    layout->addWidget(m_progress);
 
     setGridFont(FullGridPointSize);
     // The window takes the size of the screen, never that of its contents:
@@ -459,26 +417,6 @@ void frmMenu::setPortOverride(const QString &port)
     m_loop->setPortOverride(port);
 }
 
-QLabel *frmMenu::lblStatus(int index) const
-{
-    return m_lblStatus[index];
-}
-
-QLabel *frmMenu::Label1() const
-{
-    return m_Label1;
-}
-
-QLabel *frmMenu::lblOnlineOutcome() const
-{
-    return m_lblOnlineOutcome;
-}
-
-QLabel *frmMenu::lblOnlineReason() const
-{
-    return m_lblOnlineReason;
-}
-
 void frmMenu::showOnlineOutcome()
 {
     const quint32 colour = m_online->statusIsError() ? Red : DarkGreen;
@@ -491,28 +429,22 @@ void frmMenu::showOnlineOutcome()
 void frmMenu::setPortFault(const QString &fault)
 {
     m_portFault = fault;
-    m_lblStatus[5]->setText(fault.isEmpty() ? QStringLiteral("None") : fault);
-}
-
-void frmMenu::showStatusError(const QString &text)
-{
-    m_lblStatus[5]->setText(text);
+    m_status->setError(fault);
 }
 
 // ---------------------------------------------------------------- refresh
 
 void frmMenu::RefreshStatus()
 {
-    m_arrivedCount = m_state.arrivedCount();
-    m_lblStatus[0]->setText(QString::number(m_bytesWaiting));
-    m_lblStatus[1]->setText(QString::number(m_counts.PigeonCount));
-    m_lblStatus[2]->setText(QString::number(m_arrivedCount));
-    m_lblStatus[3]->setText(QString::number(m_state.StrayCount()));
+    m_status->setBytesWaiting(m_bytesWaiting);
+    m_status->setPigeonsOut(m_counts.PigeonCount);
+    m_status->setArrived(m_state.arrivedCount());
+    m_status->setStrays(m_state.StrayCount());
     // Whole seconds since Start, half to even.
     const double elapsed = std::nearbyint(secondsSinceMidnight() - m_startTimer);
-    m_lblStatus[4]->setText(clockText(qint64(elapsed)));
+    m_status->setElapsed(clockText(qint64(elapsed)));
     // A line that does not work stays in view until it does.
-    m_lblStatus[5]->setText(m_portFault.isEmpty() ? QStringLiteral("None") : m_portFault);
+    m_status->setError(m_portFault);
     m_loftModel->setCounts(m_counts.AntennaCounts);
 }
 
@@ -532,16 +464,7 @@ void frmMenu::refreshGrids(bool reload, bool save)
         m_arrivalModel->reload();
     RefreshStatus();
     if (save)
-        reportSave(m_state.saveLists());
-}
-
-void frmMenu::reportSave(const Result &result)
-{
-    if (result)
-        return;
-    m_lblStatus[5]->setText(QStringLiteral("Save failed"));
-    showMessage(this, m_state.dialog,
-                QStringLiteral("The pigeon and arrival lists could not be saved."), result.error);
+        m_commands->saveLists();
 }
 
 void frmMenu::SetupPigeonGrid()
@@ -561,8 +484,7 @@ void frmMenu::SetupLoftGrid()
     const Result result = m_loftModel->setup();
     if (!result)
         QTimer::singleShot(0, this, [this, result] {
-            showMessage(this, m_state.dialog,
-                        QStringLiteral("The lofts could not be read from the database."),
+            showMessage(QStringLiteral("The lofts could not be read from the database."),
                         result.error);
         });
 }
@@ -576,7 +498,7 @@ void frmMenu::StartRun()
 void frmMenu::IdleLoop()
 {
     m_idleScheduled = false;
-    if (m_monitoring)
+    if (m_commands->monitoring())
         return;
     if (m_state.takeArrivalsChanged()) {
         RefreshGrids(false);
@@ -589,10 +511,10 @@ void frmMenu::afterLoad()
     const QStringList warnings = m_state.startupWarnings();
     if (!warnings.isEmpty()) {
         // Damaged files stay as they are until the operator has read why.
-        showMessage(this, m_state.dialog, warnings.join(QStringLiteral("\n\n")));
+        showMessage(warnings.join(QStringLiteral("\n\n")));
         return;
     }
-    reportSave(m_state.saveLists());
+    m_commands->saveLists();
 }
 
 void frmMenu::scheduleIdle()
@@ -614,6 +536,14 @@ void frmMenu::setGridFilter(int filter)
     RefreshGrids(false);
 }
 
+void frmMenu::afterReleaseTaken()
+{
+    // The lists were just read from (or written to) the release's files:
+    // saving them again now would only create files the release lacks.
+    SetupArrivalGrids();
+    refreshGrids(true, false);
+}
+
 // ---------------------------------------------------------------- activation
 
 void frmMenu::showEvent(QShowEvent *event)
@@ -632,7 +562,7 @@ void frmMenu::changeEvent(QEvent *event)
 
 void frmMenu::activation()
 {
-    if (m_state.dialog.OnlineMode) {
+    if (m_dialog.OnlineMode) {
         m_lblStatusOnline->setText(QStringLiteral("UPDATING"));
         setTextColor(m_lblStatusOnline, Green);
     } else {
@@ -659,7 +589,7 @@ bool frmMenu::eventFilter(QObject *watched, QEvent *event)
             (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
         if (!plain || key->key() < Qt::Key_F1 || key->key() > Qt::Key_F12)
             break;
-        // F2..F12 act on the key's release, as clicks on cmdKeuze(0..10), but
+        // F2..F12 act on the key's release, as clicks on the command buttons, but
         // only when this window also had the press: F10 or F5 pressed in a
         // dialog closes it, and its release must not start a second command.
         if (key->isAutoRepeat())
@@ -693,299 +623,24 @@ bool frmMenu::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- commands
 
-void frmMenu::setButtons(std::initializer_list<int> enabled)
+void frmMenu::showEnabledCommands()
 {
     for (int i = 0; i < CommandCount; ++i)
-        m_cmdKeuze[i]->setEnabled(std::find(enabled.begin(), enabled.end(), i) != enabled.end());
+        m_cmdKeuze[i]->setEnabled(m_commands->isEnabled(i));
 }
 
 void frmMenu::clickKeuze(int index)
 {
     if (index < 0 || index >= CommandCount || !m_cmdKeuze[index]->isEnabled())
         return;
-    switch (index) {
-    case Start:
-        cmdStart();
-        break;
-    case Racedata: {
-        frmParameters dialog(m_state, this);
-        dialog.exec();
-        break;
-    }
-    case ResultProcessing:
-        cmdResultProcessing();
-        break;
-    case LoadPigeons:
-        cmdLoadPigeons();
-        break;
-    case SelectRace:
-        cmdSelectRace();
-        break;
-    case ResetTiming:
-        cmdResetTiming();
-        break;
-    case Basketting:
-        cmdBasketting();
-        break;
-    case Stop:
-        cmdStop();
-        return;
-    case OfficialFlights:
-        cmdOfficialFlights();
-        break;
-    case UpdateInternet:
-        cmdUpdateInternet();
-        break;
-    case Exit:
-        cmdExit();
-        break;
-    }
+    m_commands->run(index);
     scheduleIdle();
-}
-
-void frmMenu::cmdStart()
-{
-    StartRun();
-    setButtons({Racedata, Stop, UpdateInternet});
-    setTextColor(m_lblStatus[4], Red);
-    // The run's time shows from zero now, not only once a frame comes in.
-    RefreshStatus();
-    m_monitoring = true;
-    startReceiving();
-}
-
-void frmMenu::startReceiving()
-{
-    if (m_loop->start()) {
-        setPortFault({});
-        return;
-    }
-    // Monitoring stays on with Stop usable, as after any failed start; the
-    // panel says why nothing is received, and the message leads to the
-    // settings.
-    setPortFault(QStringLiteral("Port failed: %1").arg(m_loop->failureDetail()));
-    if (showMessageOffering(this, m_state.dialog, ReceiveLoop::configurationMessage(),
-                            m_loop->failureDetail(), QStringLiteral("Port settings")))
-        cmdPortSettings();
 }
 
 void frmMenu::cmdPortSettings()
 {
-    frmPortSettings dialog(m_state.dialog, this);
-    dialog.setRunPort(m_loop->portOverride());
-    if (m_loop->isRunning() && m_loop->isPortOpen())
-        dialog.setPortInUse(m_loop->portPath());
-    dialog.exec();
-    if (!dialog.saved())
-        return;
-    // The operator's choice holds from now on, also over --port.
-    m_loop->setPortOverride({});
-    // Started on a port that would not open: try the new settings at once.
-    if (m_monitoring && !m_loop->isRunning())
-        startReceiving();
-}
-
-void frmMenu::cmdStop()
-{
-    m_monitoring = false;
-    m_loop->stop();
-    setTextColor(m_lblStatus[4], Red);
-    setButtons({Start, Racedata, ResultProcessing, LoadPigeons, SelectRace, ResetTiming, Basketting,
-                OfficialFlights, Exit});
-    reportSave(m_state.saveLists());
-    scheduleIdle();
-}
-
-bool frmMenu::chooseRelease()
-{
-    frmKiesLossing chooser(m_state, this);
-    chooser.exec();
-    if (m_state.dialog.DialogCancelled)
-        return false;
-    // The chooser took the release up with its lists; the grids follow.
-    afterReleaseTaken();
-    return true;
-}
-
-void frmMenu::afterReleaseTaken()
-{
-    // The lists were just read from (or written to) the release's files:
-    // saving them again now would only create files the release lacks.
-    SetupArrivalGrids();
-    refreshGrids(true, false);
-}
-
-void frmMenu::showResult(const Result &result, const QString &failureText)
-{
-    if (!result)
-        showMessage(this, m_state.dialog, failureText + QStringLiteral("\n\n") + result.error,
-                    result.error);
-    else if (!result.warnings.isEmpty())
-        showMessage(this, m_state.dialog, result.warnings.join(QStringLiteral("\n\n")));
-}
-
-void frmMenu::cmdResultProcessing()
-{
-    m_state.dialog.NoTrainingChoice = true;
-    if (!chooseRelease())
-        return;
-    const QString question = QStringLiteral("Do you want to process the pigeon list from [") +
-                             m_state.CurrentRelease().Datum + QStringLiteral("] ?");
-    if (!AskYesNo(this, m_state.dialog, question))
-        return;
-    repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result result = m_state.processPigeonList([this](const ProgressStep &step) {
-        showProgress(step, QString::fromLatin1(UpdateStatusComment));
-    });
-    hideProgress();
-    QApplication::restoreOverrideCursor();
-    afterReleaseTaken();
-    if (!result) {
-        showResult(result, QStringLiteral("The pigeon list was not processed."));
-        return;
-    }
-    QStringList said{QStringLiteral("%1 pigeons marked as arrived").arg(m_state.arrivedCount())};
-    said += result.warnings;
-    showMessage(this, m_state.dialog, said.join(QStringLiteral("\n\n")));
-}
-
-void frmMenu::showProgress(const ProgressStep &step, const QString &comment)
-{
-    if (m_panProgress->isHidden()) {
-        m_lblComment->setText(comment);
-        m_lblPercent->clear();
-        m_panProgress->show();
-    }
-    m_barProgress->setRange(0, step.maximum);
-    m_barProgress->setValue(step.value);
-    if (step.percentChanged) {
-        m_lblPercent->setText(QString::number(step.percent) + QLatin1Char('%'));
-        m_panProgress->repaint();
-    }
-}
-
-void frmMenu::hideProgress()
-{
-    m_panProgress->hide();
-    m_lblComment->setText(QStringLiteral("Processing Pigeons"));
-}
-
-void frmMenu::cmdLoadPigeons()
-{
-    if (!chooseRelease())
-        return;
-    if (!AskYesNo(this, m_state.dialog,
-                  QStringLiteral("Do you want to upload the pigeon in the clock ?")))
-        return;
-    // Beside the monitor, with the system's suffix for programs (perchup.exe on Windows).
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString program =
-        QStandardPaths::findExecutable(QString::fromLatin1(ClockLoaderName), {folder});
-    if (program.isEmpty()) {
-        showMessage(this, m_state.dialog,
-                    QStringLiteral("The clock loader (%1) is not installed beside the monitor.")
-                        .arg(QString::fromLatin1(ClockLoaderName)),
-                    QStringLiteral("Not found in: %1").arg(QDir::toNativeSeparators(folder)));
-        return;
-    }
-    if (!QProcess::startDetached(program, {QStringLiteral("--root"), m_state.RootPath()}))
-        showMessage(this, m_state.dialog, QStringLiteral("The clock loader could not be started."),
-                    QDir::toNativeSeparators(program));
-}
-
-void frmMenu::cmdSelectRace()
-{
-    m_state.dialog.NoTrainingChoice = false;
-    frmKiesLossing chooser(m_state, this);
-    chooser.exec();
-    if (m_state.dialog.DialogCancelled)
-        return;
-    if (m_state.dialog.DialogChoice == 0) {
-        afterReleaseTaken();
-        m_state.setArrivalsChanged(true);
-        return;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result result = m_state.selectTraining();
-    QApplication::restoreOverrideCursor();
-    SetupArrivalGrids();
-    showResult(result, QStringLiteral("The training flight could not be prepared."));
-}
-
-void frmMenu::cmdResetTiming()
-{
-    // One key must not erase a race: asked while arrivals are there.
-    if (const auto question = resetTimingQuestion(m_state);
-        question && !AskYesNo(this, m_state.dialog, *question))
-        return;
-    const Result result = m_state.resetTiming();
-    SetupArrivalGrids();
-    RefreshGrids(false);
-    showResult(result, QStringLiteral("Reset Timing did not complete."));
-}
-
-void frmMenu::cmdBasketting()
-{
-    frmInkorven dialog(m_state, this);
-    dialog.exec();
-    if (m_state.dialog.DialogCancelled)
-        return;
-    // A new basket (or erased files): the grids follow the lists.
-    afterReleaseTaken();
-}
-
-void frmMenu::cmdOfficialFlights()
-{
-    m_state.dialog.NoTrainingChoice = true;
-    if (!chooseRelease())
-        return;
-    if (!AskYesNo(this, m_state.dialog,
-                  QStringLiteral("Do you want to make the race of the release ?")))
-        return;
-    // A second race of the same release is made only when the operator says so.
-    const ValueResult<std::optional<qint32>> made =
-        findRaceOfRelease(m_state.database(), m_state.CurrentRelease());
-    if (!made) {
-        showMessage(this, m_state.dialog, QStringLiteral("No race was made.\n\n%1").arg(made.error),
-                    made.error);
-        return;
-    }
-    if (made.value && !AskYesNo(this, m_state.dialog, repeatRaceQuestion(*made.value)))
-        return;
-    repaint();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const RaceResult result =
-        m_state.MakeRace(m_state.CurrentRelease().ArrivalFile, [this](const ProgressStep &step) {
-            showProgress(step, QString::fromLatin1(MakeRaceComment));
-        });
-    hideProgress();
-    QApplication::restoreOverrideCursor();
-    if (!result) {
-        // The reason already says that nothing was written.
-        showMessage(this, m_state.dialog, result.error, result.error);
-        return;
-    }
-    m_printing->offerRaceResult(
-        result.raceId, m_state.CurrentRelease(),
-        QStringLiteral("The race of %1 %2 was made: %3 pigeons classified.\n\nDo you want to "
-                       "print the result list ?")
-            .arg(m_state.CurrentRelease().PlaceName, m_state.CurrentRelease().Datum)
-            .arg(result.classified));
-}
-
-void frmMenu::cmdUpdateInternet()
-{
-    frmOnline dialog(m_state.dialog, *m_online, this);
-    dialog.exec();
-    activation();
-}
-
-void frmMenu::cmdExit()
-{
-    if (!AskYesNo(this, m_state.dialog, QString::fromLatin1(ExitQuestion)))
-        return;
-    emit exitConfirmed();
+    if (editPortSettings())
+        m_commands->portSettingsSaved();
 }
 
 void frmMenu::cmdPrinting()
@@ -995,12 +650,87 @@ void frmMenu::cmdPrinting()
 
 QString frmMenu::shutdown()
 {
-    if (m_monitoring) {
-        m_monitoring = false;
-        m_loop->stop();
-    }
-    const Result saved = m_state.saveLists();
-    return saved ? QString() : saved.error;
+    return m_commands->shutdown();
+}
+
+// ---------------------------------------------------------------- the flows' dialogs
+
+bool frmMenu::askYesNo(const QString &question)
+{
+    return AskYesNo(this, m_dialog, question);
+}
+
+void frmMenu::showMessage(const QString &text, const QString &detail)
+{
+    zpv::showMessage(this, m_dialog, text, detail);
+}
+
+bool frmMenu::showMessageOffering(const QString &text, const QString &detail, const QString &offer)
+{
+    return zpv::showMessageOffering(this, m_dialog, text, detail, offer);
+}
+
+ReleaseChoice frmMenu::chooseRelease(TrainingOffer training)
+{
+    if (training != TrainingOffer::AsLastTime)
+        m_dialog.NoTrainingChoice = training == TrainingOffer::Hidden;
+    frmKiesLossing chooser(m_state, m_dialog, this);
+    chooser.exec();
+    if (m_dialog.DialogCancelled)
+        return ReleaseChoice::Cancelled;
+    return m_dialog.DialogChoice == 0 ? ReleaseChoice::Release : ReleaseChoice::Training;
+}
+
+void frmMenu::editRaceData()
+{
+    frmParameters dialog(m_state, m_dialog, this);
+    dialog.exec();
+}
+
+bool frmMenu::basketPigeons()
+{
+    frmInkorven dialog(m_state, m_dialog, this);
+    dialog.exec();
+    return !m_dialog.DialogCancelled;
+}
+
+void frmMenu::switchOnline()
+{
+    frmOnline dialog(m_dialog, *m_online, this);
+    dialog.exec();
+    activation();
+}
+
+bool frmMenu::editPortSettings()
+{
+    frmPortSettings dialog(m_dialog, this);
+    dialog.setRunPort(m_loop->portOverride());
+    if (m_loop->isRunning() && m_loop->isPortOpen())
+        dialog.setPortInUse(m_loop->portPath());
+    dialog.exec();
+    return dialog.saved();
+}
+
+void frmMenu::offerRaceResult(qint32 raceId, const ReleaseInfo &release, const QString &question)
+{
+    m_printing->offerRaceResult(raceId, release, question);
+}
+
+void frmMenu::beginWork()
+{
+    repaint();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void frmMenu::showProgress(const ProgressStep &step, const QString &comment)
+{
+    m_progress->showStep(step, comment);
+}
+
+void frmMenu::endWork()
+{
+    m_progress->finish();
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace zpv

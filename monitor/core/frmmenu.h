@@ -1,5 +1,8 @@
 #pragma once
 
+#include "commanddialogs.h"
+#include "dialogstate.h"
+#include "menucommands.h"
 #include "racestate.h"
 
 #include <QWidget>
@@ -7,9 +10,7 @@
 #include <array>
 #include <memory>
 
-class QFrame;
 class QLabel;
-class QProgressBar;
 class QTableView;
 class cmdMM;
 
@@ -23,89 +24,51 @@ class LoftGridModel;
 class OnlinePublisher;
 class PigeonGridModel;
 class PrintCommand;
+class ProgressPanel;
 class ReceiveLoop;
+class StatusPanel;
 class StrayGridModel;
 
-// The main window: status panel, the four grids, the eleven commands (also
-// on F2 to F12), the grid filters and the progress panel.
+// The main window: the status panel, the four grids, the eleven commands
+// (also on F2 to F12), the grid filters and the progress panel. The
+// commands' flows run in MenuCommands; this window lays them out, filters
+// the keys, answers the flows' questions with its dialogs and shows what
+// they changed.
+//
+// Controls are found by their object names: cmdKeuze_0..10 (the command
+// buttons), cmdAlle, cmdBinnen, cmdBuiten (the grid filters), cmdAfdrukken
+// (Printing), the status panel's lblStatus_0..6, lblStatusOnline, Label1
+// (the release), the grids grdDuiven, grdAankomst, grdVreemd, grdHok, and
+// the receive loop and online publisher as receiveLoop and onlinePublisher.
 //
 // Idle is the event loop itself: nothing polls. Work that the idle state
 // owes (a refresh after ArrivalsChanged) runs from a queued call after each
 // command; while monitoring, the receive loop drives the refreshes.
-class frmMenu : public QWidget
+class frmMenu : public QWidget, private CommandDialogs
 {
     Q_OBJECT
 public:
-    enum Command
-    {
-        Start = 0,
-        Racedata,
-        ResultProcessing,
-        LoadPigeons,
-        SelectRace,
-        ResetTiming,
-        Basketting,
-        Stop,
-        OfficialFlights,
-        UpdateInternet,
-        Exit,
-        CommandCount
-    };
+    using enum MenuCommands::Command;
 
-    explicit frmMenu(RaceState &state, QWidget *parent = nullptr);
+    frmMenu(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
     ~frmMenu() override;
 
-    // --- Controls ---
-    cmdMM *cmdKeuze(int index) const { return m_cmdKeuze[index]; }
-    cmdMM *cmdAlle() const { return m_cmdAlle; }
-    cmdMM *cmdBinnen() const { return m_cmdBinnen; }
-    cmdMM *cmdBuiten() const { return m_cmdBuiten; }
-    cmdMM *cmdAfdrukken() const { return m_cmdAfdrukken; }
-    // "Port settings [F1]", in the status panel.
-    cmdMM *cmdPoort() const { return m_cmdPoort; }
-    QLabel *lblMonitor(int index) const { return m_lblMonitor[index]; }
-    QLabel *lblStatus(int index) const;
-    QLabel *lblHeader() const { return m_lblHeader; }
-    QLabel *lblOnline() const { return m_lblOnline; }
-    QLabel *lblStatusOnline() const { return m_lblStatusOnline; }
-    // Under it: the time of the last page published or of the last failed
-    // upload, and then the reason of the failure or where the pages go.
-    QLabel *lblOnlineOutcome() const;
-    QLabel *lblOnlineReason() const;
-    QLabel *Label1() const;
-    QFrame *panProgress() const { return m_panProgress; }
-    QLabel *lblComment() const { return m_lblComment; }
-    QProgressBar *barProgress() const { return m_barProgress; }
-    QLabel *lblPercent() const { return m_lblPercent; }
-    QTableView *grdDuiven() const { return m_grdDuiven; }
-    QTableView *grdAankomst() const { return m_grdAankomst; }
-    QTableView *grdVreemd() const { return m_grdVreemd; }
-    QTableView *grdHok() const { return m_grdHok; }
-    PigeonGridModel *pigeonModel() const { return m_pigeonModel; }
-    ArrivalGridModel *arrivalModel() const { return m_arrivalModel; }
-    StrayGridModel *strayModel() const { return m_strayModel; }
-    LoftGridModel *loftModel() const { return m_loftModel; }
-    ReceiveLoop *receiveLoop() const { return m_loop; }
-    OnlinePublisher *online() const { return m_online; }
-    PrintCommand *printing() const { return m_printing.get(); }
-
     // --- State ---
-    bool Monitoring() const { return m_monitoring; }
+    bool Monitoring() const { return m_commands->monitoring(); }
+    // The pigeon grid's filter: 0 all, 1 clocked, 2 not clocked.
     int GridFilter() const { return m_gridFilter; }
     const std::array<int, AntennaTableSize> &AntennaCounts() const
     {
         return m_counts.AntennaCounts;
     }
-    int PigeonCount() const { return m_counts.PigeonCount; }
-    int ArrivedCount() const { return m_arrivedCount; }
-    double StartTimer() const { return m_startTimer; }
     // Whether `grid` shows its selection highlight (the focus rule).
     static bool highlightShown(const QTableView *grid);
 
     // Port for this run instead of the stored "Poort" (--port).
     void setPortOverride(const QString &port);
     // What keeps the antenna line from working now ("Port failed: ..."),
-    // shown in lblStatus(5) until monitoring really runs; empty when none.
+    // shown on the status panel's error line until monitoring really runs;
+    // empty when none.
     QString portFault() const { return m_portFault; }
 
     // --- Refresh procedures ---
@@ -119,7 +82,8 @@ public:
     // from a queued call, never in a loop.
     void IdleLoop();
 
-    // A click on cmdKeuze(index): nothing unless the button is enabled.
+    // A click on the command button `index` (cmdKeuze): nothing unless the
+    // command may run now.
     void clickKeuze(int index);
     // The port settings dialog (F1, and from the configuration message).
     void cmdPortSettings();
@@ -143,61 +107,66 @@ protected:
     QSize minimumSizeHint() const override { return {}; }
 
 private:
+    // --- CommandDialogs: the flows' questions, messages and dialogs ---
+    bool askYesNo(const QString &question) override;
+    void showMessage(const QString &text, const QString &detail = {}) override;
+    bool showMessageOffering(const QString &text, const QString &detail,
+                             const QString &offer) override;
+    ReleaseChoice chooseRelease(TrainingOffer training) override;
+    void editRaceData() override;
+    bool basketPigeons() override;
+    void switchOnline() override;
+    bool editPortSettings() override;
+    void offerRaceResult(qint32 raceId, const ReleaseInfo &release,
+                         const QString &question) override;
+    void beginWork() override;
+    void showProgress(const ProgressStep &step, const QString &comment) override;
+    void endWork() override;
+
     void buildLayout();
     GridColumnFit *setupGridView(QTableView *view, GridModel *model, QStringList samples,
                                  int codeColumn = 0);
     void setGridFont(int pointSize);
-    void setButtons(std::initializer_list<int> enabled);
+    void showEnabledCommands();
     void activation();
     void showOnlineOutcome();
     void scheduleIdle();
     void afterLoad();
     void refreshGrids(bool reload, bool save);
-    void reportSave(const Result &result);
-    void showResult(const Result &result, const QString &failureText);
     void afterReleaseTaken();
-    bool chooseRelease();
     void setHighlight(QTableView *grid, bool shown);
-    void showProgress(const ProgressStep &step, const QString &comment);
-    void hideProgress();
-
-    void cmdStart();
-    void startReceiving();
     void setPortFault(const QString &fault);
-    void showStatusError(const QString &text);
-    void cmdStop();
-    void cmdResultProcessing();
-    void cmdLoadPigeons();
-    void cmdSelectRace();
-    void cmdResetTiming();
-    void cmdBasketting();
-    void cmdOfficialFlights();
-    void cmdUpdateInternet();
-    void cmdExit();
     void cmdPrinting();
 
     RaceState &m_state;
+    DialogState &m_dialog;
     ReceiveLoop *m_loop = nullptr;
     OnlinePublisher *m_online = nullptr;
+    MenuCommands *m_commands = nullptr;
     std::unique_ptr<PrintCommand> m_printing;
+    // The command buttons "Start [F2]" .. "Exit [F12]", in Command order.
     std::array<cmdMM *, CommandCount> m_cmdKeuze{};
+    // The pigeon grid's filters: all pigeons, those clocked in, those
+    // still out.
     cmdMM *m_cmdAlle = nullptr;
     cmdMM *m_cmdBinnen = nullptr;
     cmdMM *m_cmdBuiten = nullptr;
+    // "Printing".
     cmdMM *m_cmdAfdrukken = nullptr;
-    cmdMM *m_cmdPoort = nullptr;
-    std::array<QLabel *, 6> m_lblMonitor{};
-    std::array<ElidedLabel *, 7> m_lblStatus{};
+    StatusPanel *m_status = nullptr;
     QLabel *m_lblHeader = nullptr;
+    // "INTERNET UPDATE : " and whether the online mode is on.
     QLabel *m_lblOnline = nullptr;
     QLabel *m_lblStatusOnline = nullptr;
+    // Under it: the time of the last page published or of the last failed
+    // upload, and then the reason of the failure or where the pages go.
     ElidedLabel *m_lblOnlineOutcome = nullptr;
     ElidedLabel *m_lblOnlineReason = nullptr;
+    // The release being timed: place and date.
     ElidedLabel *m_Label1 = nullptr;
-    QFrame *m_panProgress = nullptr;
-    QLabel *m_lblComment = nullptr;
-    QProgressBar *m_barProgress = nullptr;
-    QLabel *m_lblPercent = nullptr;
+    ProgressPanel *m_progress = nullptr;
+    // The pigeons of the basket (Duiven), the arrivals (Aankomst), the
+    // stray bands (Vreemd) and the lofts with their antennas (Hok).
     QTableView *m_grdDuiven = nullptr;
     QTableView *m_grdAankomst = nullptr;
     QTableView *m_grdVreemd = nullptr;
@@ -207,7 +176,6 @@ private:
     StrayGridModel *m_strayModel = nullptr;
     LoftGridModel *m_loftModel = nullptr;
 
-    bool m_monitoring = false;
     bool m_firstActivation = true;
     bool m_idleScheduled = false;
     int m_gridFilter = 0;
@@ -219,7 +187,6 @@ private:
     int m_widthForFullFont = 0; // the narrowest window for the full grid font
     double m_startTimer = 0;
     qint64 m_bytesWaiting = 0;
-    int m_arrivedCount = 0;
     GridCounts m_counts;
 };
 

@@ -1,6 +1,7 @@
 #include "mdiback.h"
 
 #include "askyesno.h"
+#include "dialogstate.h"
 #include "frmmenu.h"
 #include "racestate.h"
 
@@ -16,7 +17,8 @@ namespace {
 constexpr float TwipsPerPixel = 15.0f;
 }
 
-mdiBack::mdiBack(RaceState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
+mdiBack::mdiBack(RaceState &state, DialogState &dialog, QWidget *parent)
+    : QMainWindow(parent), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("mdiBack"));
     setWindowTitle(QStringLiteral("Electronic Pigeon Monitor"));
@@ -32,7 +34,7 @@ mdiBack::mdiBack(RaceState &state, QWidget *parent) : QMainWindow(parent), m_sta
     m_area->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_area);
 
-    m_menu = new frmMenu(state);
+    m_menu = new frmMenu(state, dialog);
     m_subWindow = m_area->addSubWindow(m_menu, Qt::FramelessWindowHint);
     m_subWindow->showMaximized();
     connect(m_menu, &frmMenu::exitConfirmed, this, [this] { closeWithoutAsking(); });
@@ -50,7 +52,7 @@ QString mdiBack::closeWithoutAsking()
 void mdiBack::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        if (!AskYesNo(this, m_state.dialog, QStringLiteral("Exit Vidirivavi Rezeva Divivov ?"))) {
+        if (!AskYesNo(this, m_dialog, QStringLiteral("Exit Vidirivavi Rezeva Divivov ?"))) {
             event->ignore();
             return;
         }

@@ -10,6 +10,7 @@ class QMdiSubWindow;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 class frmMenu;
 
 // The frame window: sized to the desktop work area, holding the main window.
@@ -18,7 +19,7 @@ class mdiBack : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit mdiBack(RaceState &state, QWidget *parent = nullptr);
+    mdiBack(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
     frmMenu *menu() const { return m_menu; }
     QMdiArea *mdiArea() const { return m_area; }
@@ -37,7 +38,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    RaceState &m_state;
+    DialogState &m_dialog;
     QMdiArea *m_area = nullptr;
     QMdiSubWindow *m_subWindow = nullptr;
     frmMenu *m_menu = nullptr;

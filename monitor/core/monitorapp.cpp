@@ -89,7 +89,7 @@ bool MonitorApp::start(const MonitorOptions &options)
     Result training;
     if (options.newTraining)
         training = m_state->selectTraining();
-    m_frame = std::make_unique<mdiBack>(*m_state);
+    m_frame = std::make_unique<mdiBack>(*m_state, m_dialog);
     frmMenu *menu = m_frame->menu();
     if (!options.portOverride.isEmpty())
         menu->setPortOverride(options.portOverride);
@@ -106,7 +106,7 @@ bool MonitorApp::start(const MonitorOptions &options)
     if (!training) {
         std::fprintf(stderr, "monitor: no new training flight: %s\n", qPrintable(training.error));
         QTimer::singleShot(0, menu, [this, menu, training] {
-            showMessage(menu, m_state->dialog,
+            showMessage(menu, m_dialog,
                         QStringLiteral("The training flight could not be prepared.\n\n%1")
                             .arg(training.error),
                         training.error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogstate.h"
 #include "monitoroptions.h"
 
 #include <memory>
@@ -25,10 +26,12 @@ public:
 
     mdiBack *frame() const { return m_frame.get(); }
     RaceState *state() const { return m_state.get(); }
+    DialogState &dialog() { return m_dialog; }
     QString startupError() const { return m_error; }
 
 private:
     std::unique_ptr<RaceState> m_state;
+    DialogState m_dialog;
     std::unique_ptr<mdiBack> m_frame;
     std::unique_ptr<QuitSignalWatcher> m_quitWatcher;
     QString m_error;

@@ -1,6 +1,7 @@
 #include "printcommand.h"
 
 #include "askyesno.h"
+#include "dialogstate.h"
 #include "frmkiesafdruk.h"
 #include "frmmessage.h"
 #include "racestate.h"
@@ -24,17 +25,20 @@ QString suggestedPdfName(const QString &place, const QString &datum, const QStri
 
 } // namespace
 
-PrintCommand::PrintCommand(RaceState &state, QWidget *window) : m_state(state), m_window(window) {}
+PrintCommand::PrintCommand(RaceState &state, DialogState &dialog, QWidget *window)
+    : m_state(state), m_dialog(dialog), m_window(window)
+{
+}
 
 void PrintCommand::run()
 {
     {
-        FrmKiesAfdruk dialog(m_state.dialog, m_window);
+        FrmKiesAfdruk dialog(m_dialog, m_window);
         dialog.exec();
     }
-    if (m_state.dialog.DialogCancelled)
+    if (m_dialog.DialogCancelled)
         return;
-    switch (m_state.dialog.DialogChoice) {
+    switch (m_dialog.DialogChoice) {
     case 0:
         printList(ReleaseListKind::Clocking);
         break;
@@ -65,7 +69,7 @@ void PrintCommand::printList(ReleaseListKind kind)
 void PrintCommand::offerRaceResult(qint32 raceId, const ReleaseInfo &release,
                                    const QString &question)
 {
-    if (!AskYesNo(m_window, m_state.dialog, question))
+    if (!AskYesNo(m_window, m_dialog, question))
         return;
     const std::optional<PrintTarget> target =
         chooseTarget(suggestedPdfName(release.PlaceName, release.Datum, QStringLiteral("result")));
@@ -82,7 +86,7 @@ std::optional<PrintTarget> PrintCommand::chooseTarget(const QString &suggestedNa
 {
     if (defaultPrinterAvailable())
         return PrintTarget{};
-    if (!AskYesNo(m_window, m_state.dialog,
+    if (!AskYesNo(m_window, m_dialog,
                   QStringLiteral("No printer is installed.\n\nDo you want to save the list as a "
                                  "PDF file ?")))
         return std::nullopt;
@@ -102,14 +106,14 @@ std::optional<PrintTarget> PrintCommand::chooseTarget(const QString &suggestedNa
 void PrintCommand::report(const Result &printed, const PrintTarget &target, const QString &what)
 {
     if (!printed) {
-        showMessage(m_window, m_state.dialog,
+        showMessage(m_window, m_dialog,
                     QStringLiteral("%1 was not printed.\n\n%2").arg(what, printed.error),
                     printed.error);
         return;
     }
     // Paper shows itself; a file is worth naming.
     if (target.toPdf())
-        showMessage(m_window, m_state.dialog,
+        showMessage(m_window, m_dialog,
                     QStringLiteral("%1 was saved as %2.").arg(what, target.description()));
 }
 

@@ -9,6 +9,7 @@ class QWidget;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 
 // The main window's printing: the print choice and the chosen list, and the
 // result list offered after a race was made. Lists go to the system's
@@ -17,7 +18,7 @@ class RaceState;
 class PrintCommand
 {
 public:
-    PrintCommand(RaceState &state, QWidget *window);
+    PrintCommand(RaceState &state, DialogState &dialog, QWidget *window);
 
     // "Printing": FrmKiesAfdruk, then the chosen list.
     void run();
@@ -33,6 +34,7 @@ private:
     void report(const Result &printed, const PrintTarget &target, const QString &what);
 
     RaceState &m_state;
+    DialogState &m_dialog;
     QWidget *m_window;
 };
 

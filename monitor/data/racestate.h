@@ -44,19 +44,6 @@
 
 namespace zpv {
 
-// State the modal dialogs report back through.
-struct DialogState
-{
-    QString MessageText;
-    bool DialogCancelled = false;
-    // Release chooser: 0 for a release, TrainingChosen for the training
-    // flight. Print chooser: 0, 1 or 2.
-    int DialogChoice = 0;
-    int DefaultNo = 0; // not 0: the yes/no dialog starts on No
-    bool OnlineMode = false;
-    bool NoTrainingChoice = false; // true hides the chooser's Training button
-};
-inline constexpr int TrainingChosen = -1;
 
 // What one detection did.
 struct DetectionOutcome
@@ -140,8 +127,6 @@ public:
     void setArrivalsChanged(bool changed) { m_arrivalsChanged = changed; }
     // Returns the flag and clears it.
     bool takeArrivalsChanged();
-
-    DialogState dialog;
 
     // --- Screen computations ---
     GridCounts gridCounts() const;

@@ -1,7 +1,8 @@
 #include "askyesno.h"
 
+#include "dialogstate.h"
 #include "frmjanee.h"
-#include "racestate.h"
+#include "windowslog.h"
 
 namespace zpv {
 
@@ -13,6 +14,10 @@ bool AskYesNo(QWidget *parent, DialogState &state, const QString &text, int defa
     frmJaNee dialog(state.MessageText, state.DefaultNo, backColor, textColor, question, parent);
     dialog.exec();
     state.DialogCancelled = dialog.cancelled();
+    // Which way the operator went stays in the log: a race erased on Yes
+    // is explained tomorrow.
+    qCInfo(zpvWindows).noquote() << "Asked:" << text.simplified() << "- answered"
+                                 << (state.DialogCancelled ? "No" : "Yes");
     return !state.DialogCancelled;
 }
 

@@ -3,10 +3,12 @@
 #include "askyesno.h"
 #include "basketing.h"
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmmessage.h"
 #include "general.h"
 #include "lossquestions.h"
 #include "racestate.h"
+#include "windowslog.h"
 
 #include <cmdmm.h>
 
@@ -22,16 +24,14 @@
 
 namespace zpv {
 
-namespace {
-}
-
-frmInkorven::frmInkorven(RaceState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmInkorven::frmInkorven(RaceState &state, DialogState &dialog, QWidget *parent)
+    : QDialog(parent), m_state(state), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmInkorven"));
     setWindowTitle(QStringLiteral("Basketting"));
     setModal(true);
     // Left without an answer (the program ending under it): nothing was chosen.
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
 
     auto *group = new QGroupBox(QStringLiteral("Pigeons to basket"), this);
     m_options = new QButtonGroup(this);
@@ -58,18 +58,19 @@ frmInkorven::frmInkorven(RaceState &state, QWidget *parent) : QDialog(parent), m
 
     m_cmdInkorven =
         makeCommandButton(this, QStringLiteral("cmdInkorven"), QStringLiteral("Basket [F10]"));
-    m_cmdMM1 = makeCommandButton(this, QStringLiteral("cmdMM1"), QStringLiteral("Erase race"));
+    m_cmdEraseRace =
+        makeCommandButton(this, QStringLiteral("cmdEraseRace"), QStringLiteral("Erase race"));
     m_cmdcancel =
         makeCommandButton(this, QStringLiteral("cmdcancel"), QStringLiteral("Exit [ESC]"));
     connect(m_cmdInkorven, &cmdMM::Click, this, &frmInkorven::basket);
-    connect(m_cmdMM1, &cmdMM::Click, this, &frmInkorven::eraseRace);
+    connect(m_cmdEraseRace, &cmdMM::Click, this, &frmInkorven::eraseRace);
     connect(m_cmdcancel, &cmdMM::Click, this, &frmInkorven::reject);
-    for (cmdMM *button : {m_cmdInkorven, m_cmdMM1, m_cmdcancel})
+    for (cmdMM *button : {m_cmdInkorven, m_cmdEraseRace, m_cmdcancel})
         button->installEventFilter(this);
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(m_cmdInkorven);
-    buttons->addWidget(m_cmdMM1);
+    buttons->addWidget(m_cmdEraseRace);
     buttons->addStretch(1);
     buttons->addWidget(m_cmdcancel);
     auto *layout = new QHBoxLayout(this);
@@ -113,7 +114,7 @@ void frmInkorven::showEvent(QShowEvent *event)
     if (!m_loadError.isEmpty() && !m_errorShown) {
         m_errorShown = true;
         QTimer::singleShot(0, this, [this] {
-            showMessage(this, m_state.dialog,
+            showMessage(this, m_dialog,
                         QStringLiteral("The statuses could not be read from the database."),
                         m_loadError);
         });
@@ -127,7 +128,7 @@ void frmInkorven::basket()
     qint32 statusId = 0;
     if (option == BasketOption::PigeonsWithStatus) {
         if (m_lstStatus->currentIndex() < 0) {
-            showMessage(this, m_state.dialog, QStringLiteral("Choose a status first."));
+            showMessage(this, m_dialog, QStringLiteral("Choose a status first."));
             return;
         }
         statusId = m_lstStatus->currentData().toInt();
@@ -135,16 +136,18 @@ void frmInkorven::basket()
     // A new basket replaces that of the last race: asked first while its
     // arrivals are still there. No changes nothing and stays here.
     if (const auto question = basketingQuestion(m_state.releaseFolder());
-        question && !AskYesNo(this, m_state.dialog, *question))
+        question && !AskYesNo(this, m_dialog, *question))
         return;
+    qCInfo(zpvWindows) << "Basketing: option" << int(option) << "status" << statusId;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const BasketResult result = m_state.basket(option, statusId);
     QApplication::restoreOverrideCursor();
     if (!result) {
-        showMessage(this, m_state.dialog, QStringLiteral("Basketing failed: nothing was changed."),
+        showMessage(this, m_dialog, QStringLiteral("Basketing failed: nothing was changed."),
                     result.error);
         return;
     }
+    qCInfo(zpvWindows) << "Basketing:" << result.basketed << "pigeons in the basket";
     m_basketRan = true;
     m_arrivalsRemain = result.arrivalsRemain;
     QStringList notes = result.warnings;
@@ -152,8 +155,8 @@ void frmInkorven::basket()
         notes << QStringLiteral("%1 marked pigeon(s) have no band code and are not in the basket.")
                      .arg(result.markedWithoutBand);
     if (!notes.isEmpty())
-        showMessage(this, m_state.dialog, notes.join(QStringLiteral("\n\n")));
-    m_state.dialog.DialogCancelled = false;
+        showMessage(this, m_dialog, notes.join(QStringLiteral("\n\n")));
+    m_dialog.DialogCancelled = false;
     accept();
 }
 
@@ -162,25 +165,26 @@ void frmInkorven::eraseRace()
     // With none of its files present there is nothing to erase.
     const auto question = eraseRaceQuestion(m_state.releaseFolder());
     if (!question) {
-        m_state.dialog.DialogCancelled = false;
+        m_dialog.DialogCancelled = false;
         accept();
         return;
     }
-    if (!AskYesNo(this, m_state.dialog, *question))
+    if (!AskYesNo(this, m_dialog, *question))
         return;
+    qCInfo(zpvWindows) << "Erase race: erasing the files of the last race and of the training";
     const Result result = m_state.eraseRace();
     if (!result) {
-        showMessage(this, m_state.dialog,
+        showMessage(this, m_dialog,
                     QStringLiteral("The files of the race could not all be erased."), result.error);
         return;
     }
-    m_state.dialog.DialogCancelled = false;
+    m_dialog.DialogCancelled = false;
     accept();
 }
 
 void frmInkorven::reject()
 {
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
     QDialog::reject();
 }
 

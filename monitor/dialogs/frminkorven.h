@@ -10,6 +10,7 @@ class cmdMM;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 struct BasketResult;
 
 // Basketing: which pigeons of the database form the basket of the next race
@@ -20,13 +21,8 @@ class frmInkorven : public QDialog
     Q_OBJECT
 public:
     void reject() override;
-    explicit frmInkorven(RaceState &state, QWidget *parent = nullptr);
+    frmInkorven(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
-    QRadioButton *optInkorven(int index) const { return m_optInkorven[index]; }
-    QComboBox *lstStatus() const { return m_lstStatus; }
-    cmdMM *cmdInkorven() const { return m_cmdInkorven; }
-    cmdMM *cmdMM1() const { return m_cmdMM1; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
     QString loadError() const { return m_loadError; }
 
     // What the last basketing run reported (for the caller's follow-up).
@@ -46,11 +42,16 @@ private:
     void eraseRace();
 
     RaceState &m_state;
+    DialogState &m_dialog;
     QButtonGroup *m_options = nullptr;
+    // The three basketing options, by BasketOption.
     QRadioButton *m_optInkorven[3] = {};
+    // The statuses to basket by, for "Pigeons with status".
     QComboBox *m_lstStatus = nullptr;
+    // "Basket [F10]": makes the basket from the chosen option.
     cmdMM *m_cmdInkorven = nullptr;
-    cmdMM *m_cmdMM1 = nullptr;
+    // "Erase race": deletes the files of the last race and of the training.
+    cmdMM *m_cmdEraseRace = nullptr;
     cmdMM *m_cmdcancel = nullptr;
     QString m_loadError;
     bool m_errorShown = false;

@@ -19,9 +19,6 @@ public:
     // True when left with No (or closed without an answer).
     bool cancelled() const { return m_cancelled; }
 
-    cmdMM *cmdJa() const { return m_cmdJa; }
-    cmdMM *cmdNee() const { return m_cmdNee; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,6 +29,7 @@ private:
     void answer(bool yes);
 
     QLabel *m_lblMessage = nullptr;
+    // Yes and No.
     cmdMM *m_cmdJa = nullptr;
     cmdMM *m_cmdNee = nullptr;
     int m_defaultNo = 0;

@@ -1,7 +1,7 @@
 #include "frmkiesafdruk.h"
 
 #include "commandbutton.h"
-#include "racestate.h"
+#include "dialogstate.h"
 
 #include <cmdmm.h>
 

@@ -10,7 +10,7 @@ namespace zpv {
 
 struct DialogState;
 
-// The print choice: "Clocked Pigeons" (DialogChoice 0), "Pigeons Not
+// The print choice ("choose print"): "Clocked Pigeons" (DialogChoice 0), "Pigeons Not
 // Returned" (1) and "Basketting-list" (2), or "Exit [ESC]"
 // (DialogCancelled). Escape is swallowed: only a button leaves the dialog.
 class FrmKiesAfdruk : public QDialog
@@ -18,9 +18,6 @@ class FrmKiesAfdruk : public QDialog
     Q_OBJECT
 public:
     explicit FrmKiesAfdruk(DialogState &state, QWidget *parent = nullptr);
-
-    cmdMM *cmdAfdruk(int index) const { return m_cmdAfdruk[index]; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
 
     void reject() override;
 
@@ -32,6 +29,7 @@ private:
     void choose(int index);
 
     DialogState &m_state;
+    // The three print buttons, by DialogChoice.
     std::array<cmdMM *, 3> m_cmdAfdruk{};
     cmdMM *m_cmdcancel = nullptr;
 };

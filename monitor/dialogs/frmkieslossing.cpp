@@ -1,6 +1,7 @@
 #include "frmkieslossing.h"
 
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmmessage.h"
 #include "racestate.h"
 #include "releasefiles.h"
@@ -29,13 +30,14 @@ QString twoDecimals(float value, int decimalSeparator)
 
 } // namespace
 
-frmKiesLossing::frmKiesLossing(RaceState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmKiesLossing::frmKiesLossing(RaceState &state, DialogState &dialog, QWidget *parent)
+    : QDialog(parent), m_state(state), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmKiesLossing"));
     setWindowTitle(QStringLiteral("Select release"));
     setModal(true);
     // Left without an answer (the program ending under it): nothing was chosen.
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
 
     m_lstLossing = new QListWidget(this);
     m_lstLossing->setObjectName(QStringLiteral("lstLossing"));
@@ -71,7 +73,7 @@ frmKiesLossing::frmKiesLossing(RaceState &state, QWidget *parent) : QDialog(pare
     for (cmdMM *button : {m_cmdOk, m_cmdTraining, m_cmdcancel})
         button->installEventFilter(this);
     m_cmdOk->setEnabled(false); // until a release is selected
-    m_cmdTraining->setVisible(!state.dialog.NoTrainingChoice);
+    m_cmdTraining->setVisible(!dialog.NoTrainingChoice);
 
     auto *top = new QHBoxLayout;
     top->addWidget(m_lstLossing, 1);
@@ -129,15 +131,15 @@ void frmKiesLossing::chooseRelease()
         return;
     const Result result = m_state.takeUpReleaseFile(item->text());
     if (!result) {
-        showMessage(this, m_state.dialog,
+        showMessage(this, m_dialog,
                     QStringLiteral("The release %1 could not be taken up.").arg(item->text()),
                     result.error);
         return;
     }
     if (!result.warnings.isEmpty())
-        showMessage(this, m_state.dialog, result.warnings.join(QLatin1Char('\n')));
-    m_state.dialog.DialogChoice = 0;
-    m_state.dialog.DialogCancelled = false;
+        showMessage(this, m_dialog, result.warnings.join(QLatin1Char('\n')));
+    m_dialog.DialogChoice = 0;
+    m_dialog.DialogCancelled = false;
     accept();
 }
 
@@ -149,20 +151,20 @@ void frmKiesLossing::chooseTraining()
     // the training flight.
     const Result result = m_state.takeUpTraining();
     if (!result) {
-        showMessage(this, m_state.dialog,
-                    QStringLiteral("The training release could not be taken up."), result.error);
+        showMessage(this, m_dialog, QStringLiteral("The training release could not be taken up."),
+                    result.error);
         return;
     }
     if (!result.warnings.isEmpty())
-        showMessage(this, m_state.dialog, result.warnings.join(QLatin1Char('\n')));
-    m_state.dialog.DialogChoice = TrainingChosen;
-    m_state.dialog.DialogCancelled = false;
+        showMessage(this, m_dialog, result.warnings.join(QLatin1Char('\n')));
+    m_dialog.DialogChoice = TrainingChosen;
+    m_dialog.DialogCancelled = false;
     accept();
 }
 
 void frmKiesLossing::reject()
 {
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
     QDialog::reject();
 }
 

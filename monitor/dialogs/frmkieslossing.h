@@ -12,8 +12,9 @@ class cmdMM;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 
-// The release chooser: the *.LOS files of the release folder with a preview
+// The release chooser ("choose release"): the *.LOS files of the release folder with a preview
 // of the selected one. "Update [F10]" makes it the current release (with its
 // lists), "Training [F5]" the training release; the Training button is
 // offered only when NoTrainingChoice is false.
@@ -22,13 +23,7 @@ class frmKiesLossing : public QDialog
     Q_OBJECT
 public:
     void reject() override;
-    explicit frmKiesLossing(RaceState &state, QWidget *parent = nullptr);
-
-    QListWidget *lstLossing() const { return m_lstLossing; }
-    QLabel *lblinfo(int index) const { return m_lblinfo[index]; }
-    cmdMM *cmdOk() const { return m_cmdOk; }
-    cmdMM *cmdTraining() const { return m_cmdTraining; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
+    frmKiesLossing(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,6 +38,8 @@ private:
     void chooseTraining();
 
     RaceState &m_state;
+    DialogState &m_dialog;
+    // The release files of the release folder.
     QListWidget *m_lstLossing = nullptr;
     QLabel *m_lblinfo[5] = {};
     cmdMM *m_cmdOk = nullptr;

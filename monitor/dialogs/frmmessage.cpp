@@ -1,8 +1,9 @@
 #include "frmmessage.h"
 
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmextended.h"
-#include "racestate.h"
+#include "windowslog.h"
 
 #include <cmdmm.h>
 
@@ -15,6 +16,21 @@
 #include <algorithm>
 
 namespace zpv {
+
+namespace {
+
+// A message with a failure behind it is a warning of the log, with that
+// failure; any other is information.
+void logMessage(const QString &text, const QString &pendingError)
+{
+    if (pendingError.isEmpty())
+        qCInfo(zpvWindows).noquote() << "Told:" << text.simplified();
+    else
+        qCWarning(zpvWindows).noquote()
+            << "Told:" << text.simplified() << "- failure:" << pendingError.simplified();
+}
+
+} // namespace
 
 frmMessage::frmMessage(DialogState &state, const QString &pendingError, QWidget *parent)
     : QDialog(parent), m_state(state), m_pendingError(pendingError)
@@ -90,6 +106,7 @@ void frmMessage::showExtended()
 void showMessage(QWidget *parent, DialogState &state, const QString &text,
                  const QString &pendingError)
 {
+    logMessage(text, pendingError);
     state.MessageText = text;
     frmMessage dialog(state, pendingError, parent);
     dialog.exec();
@@ -102,6 +119,7 @@ namespace zpv {
 bool showMessageOffering(QWidget *parent, DialogState &state, const QString &text,
                          const QString &pendingError, const QString &actionCaption)
 {
+    logMessage(text, pendingError);
     state.MessageText = text;
     frmMessage dialog(state, pendingError, parent);
     dialog.setAction(actionCaption);

@@ -18,13 +18,9 @@ class frmMessage : public QDialog
 public:
     frmMessage(DialogState &state, const QString &pendingError, QWidget *parent = nullptr);
 
-    cmdMM *cmdOK() const { return m_cmdOK; }
-    cmdMM *cmdExtended() const { return m_cmdExtended; }
-
     // Offers a button that closes the message to do something about it
     // (for instance "Port settings"). Hidden unless given a caption.
     void setAction(const QString &caption);
-    cmdMM *cmdAction() const { return m_cmdAction; }
     // The message was left through that button.
     bool actionChosen() const { return m_actionChosen; }
 

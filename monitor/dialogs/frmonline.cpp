@@ -1,10 +1,10 @@
 #include "frmonline.h"
 
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmmessage.h"
 #include "onlinepublisher.h"
 #include "publishsettings.h"
-#include "racestate.h"
 
 #include <cmdmm.h>
 

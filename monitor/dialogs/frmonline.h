@@ -22,13 +22,6 @@ public:
     frmOnline(DialogState &state, OnlinePublisher &online, QWidget *parent = nullptr);
     ~frmOnline() override;
 
-    cmdMM *cmdAan() const { return m_cmdAan; }
-    cmdMM *cmdUit() const { return m_cmdUit; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
-    QLabel *lblOnline() const { return m_lblOnline; }
-    // How publishing goes: the last page published or the last error, in full.
-    QLabel *lblLastUpload() const { return m_lblLastUpload; }
-
     void reject() override;
 
 protected:
@@ -46,7 +39,9 @@ private:
     DialogState &m_state;
     OnlinePublisher &m_online;
     QLabel *m_lblOnline = nullptr;
+    // How publishing goes: the last page published or the last error, in full.
     QLabel *m_lblLastUpload = nullptr;
+    // "Monitor On [F1]" and "Monitor Out [F5]": online mode on and off.
     cmdMM *m_cmdAan = nullptr;
     cmdMM *m_cmdUit = nullptr;
     cmdMM *m_cmdcancel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "clubqueries.h"
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmmessage.h"
 #include "general.h"
 #include "racestate.h"
@@ -34,13 +35,14 @@ enum ReleasePointRole
 
 } // namespace
 
-frmParameters::frmParameters(RaceState &state, QWidget *parent) : QDialog(parent), m_state(state)
+frmParameters::frmParameters(RaceState &state, DialogState &dialog, QWidget *parent)
+    : QDialog(parent), m_state(state), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmParameters"));
     setWindowTitle(QStringLiteral("Release parameters"));
     setModal(true);
     // Left without an answer (the program ending under it): nothing was chosen.
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
 
     m_txtdatum = new QLineEdit(this);
     m_txtdatum->setObjectName(QStringLiteral("txtdatum"));
@@ -128,7 +130,7 @@ void frmParameters::showEvent(QShowEvent *event)
     if (!m_loadError.isEmpty() && !m_errorShown) {
         m_errorShown = true;
         QTimer::singleShot(0, this, [this] {
-            showMessage(this, m_state.dialog,
+            showMessage(this, m_dialog,
                         QStringLiteral("The release points could not be read from the database."),
                         m_loadError);
         });
@@ -145,7 +147,7 @@ void frmParameters::update()
          {std::pair{checkReleaseDate(parameters.Datum), m_txtdatum},
           std::pair{checkReleaseTime(parameters.LosTijd), m_txtTijd}}) {
         if (!check) {
-            showMessage(this, m_state.dialog, check.error);
+            showMessage(this, m_dialog, check.error);
             field->setFocus(Qt::OtherFocusReason);
             field->selectAll();
             return;
@@ -166,17 +168,17 @@ void frmParameters::update()
     }
     const Result result = m_state.updateParameters(parameters);
     if (!result) {
-        showMessage(this, m_state.dialog,
-                    QStringLiteral("The release parameters could not be saved."), result.error);
+        showMessage(this, m_dialog, QStringLiteral("The release parameters could not be saved."),
+                    result.error);
         return;
     }
-    m_state.dialog.DialogCancelled = false;
+    m_dialog.DialogCancelled = false;
     accept();
 }
 
 void frmParameters::reject()
 {
-    m_state.dialog.DialogCancelled = true;
+    m_dialog.DialogCancelled = true;
     QDialog::reject();
 }
 

@@ -9,6 +9,7 @@ class cmdMM;
 namespace zpv {
 
 class RaceState;
+struct DialogState;
 
 // Release date, release time and release point of the current release.
 // "Update [F10]" writes them into the release and its release file.
@@ -17,13 +18,8 @@ class frmParameters : public QDialog
     Q_OBJECT
 public:
     void reject() override;
-    explicit frmParameters(RaceState &state, QWidget *parent = nullptr);
+    frmParameters(RaceState &state, DialogState &dialog, QWidget *parent = nullptr);
 
-    QLineEdit *txtdatum() const { return m_txtdatum; }
-    QLineEdit *txtTijd() const { return m_txtTijd; }
-    QComboBox *lstLosplaats() const { return m_lstLosplaats; }
-    cmdMM *cmdOk() const { return m_cmdOk; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
     // The fault of the release-point query, empty when it ran.
     QString loadError() const { return m_loadError; }
 
@@ -38,6 +34,8 @@ private:
     void update();
 
     RaceState &m_state;
+    DialogState &m_dialog;
+    // Release date, release time and release point.
     QLineEdit *m_txtdatum = nullptr;
     QLineEdit *m_txtTijd = nullptr;
     QComboBox *m_lstLosplaats = nullptr;

@@ -2,8 +2,8 @@
 
 #include "colornumber.h"
 #include "commandbutton.h"
+#include "dialogstate.h"
 #include "frmmessage.h"
-#include "racestate.h"
 #include "seriallinesettings.h"
 #include "settingsstore.h"
 

@@ -32,16 +32,6 @@ public:
     void setPortInUse(const QString &device);
     void setRunPort(const QString &port);
 
-    QTableWidget *grdPorts() const { return m_grdPorts; }
-    QLineEdit *txtPoort() const { return m_txtPoort; }
-    QComboBox *cboSettings() const { return m_cboSettings; }
-    QLabel *lblCheck() const { return m_lblCheck; }
-    QLabel *lblTry() const { return m_lblTry; }
-    QLabel *lblNote() const { return m_lblNote; }
-    cmdMM *cmdTry() const { return m_cmdTry; }
-    cmdMM *cmdSave() const { return m_cmdSave; }
-    cmdMM *cmdcancel() const { return m_cmdcancel; }
-
     // What the dialog shows now.
     MonitorPortSettings settings() const;
     // Left with Save, the settings stored.
@@ -63,6 +53,7 @@ private:
 
     DialogState &m_state;
     QTableWidget *m_grdPorts = nullptr;
+    // The port to use, picked or typed.
     QLineEdit *m_txtPoort = nullptr;
     QComboBox *m_cboSettings = nullptr;
     QLabel *m_lblCheck = nullptr;

@@ -79,7 +79,8 @@ void tst_MonitorStartsPerchup::loadPigeons()
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
     QVERIFY2(state, qPrintable(demo.error));
-    frmMenu menu(*state);
+    DialogState dialog;
+    frmMenu menu(*state, dialog);
     menu.resize(1366, 768);
     menu.show();
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
@@ -89,11 +90,11 @@ void tst_MonitorStartsPerchup::loadPigeons()
         .expect("frmKiesLossing",
                 [](QDialog *d) {
                     auto *chooser = static_cast<frmKiesLossing *>(d);
-                    chooser->lstLossing()->setCurrentRow(0);
-                    emit chooser->cmdOk()->Click();
+                    fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
+                    emit fixture::button(*chooser, "cmdOk")->Click();
                 })
         .expect("frmJaNee", [answer](QDialog *d) { fixture::typeChar(d, answer); });
-    QTest::keyClick(menu.grdDuiven(), Qt::Key_F5);
+    QTest::keyClick(fixture::grid(menu, "grdDuiven"), Qt::Key_F5);
     QVERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpectedTexts().join('\n')));
 

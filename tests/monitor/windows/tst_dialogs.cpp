@@ -112,9 +112,9 @@ void tst_Dialogs::yesNoColoursAndIcon()
     QVERIFY(!question.findChild<QLabel *>("imgQuestion")->isHidden());
     QVERIFY(question.findChild<QLabel *>("imgExclamation")->isHidden());
     QCOMPARE(question.findChild<QLabel *>("lblMessage")->text(), QStringLiteral("Q ?"));
-    QCOMPARE(question.cmdJa()->Caption(), QStringLiteral("&Yes"));
-    QCOMPARE(question.cmdNee()->Caption(), QStringLiteral("&No"));
-    QCOMPARE(question.cmdJa()->FontName(), QStringLiteral("Tahoma"));
+    QCOMPARE(fixture::button(question, "cmdJa")->Caption(), QStringLiteral("&Yes"));
+    QCOMPARE(fixture::button(question, "cmdNee")->Caption(), QStringLiteral("&No"));
+    QCOMPARE(fixture::button(question, "cmdJa")->FontName(), QStringLiteral("Tahoma"));
 
     frmJaNee warning(QStringLiteral("W"), 0, 0x0000FF, 0x000000, false);
     QCOMPARE(warning.palette().color(QPalette::Window), QColor(255, 0, 0));
@@ -131,8 +131,8 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
     ModalScript plain;
     plain.expect("frmMessage", [&](QDialog *d) {
         auto *message = static_cast<frmMessage *>(d);
-        extendedOffered = !message->cmdExtended()->isHidden();
-        emit message->cmdOK()->Click();
+        extendedOffered = !fixture::button(*message, "cmdExtended")->isHidden();
+        emit fixture::button(*message, "cmdOK")->Click();
     });
     showMessage(nullptr, state, QStringLiteral("Nothing pending."));
     QVERIFY(plain.done());
@@ -146,8 +146,8 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
         .expect("frmMessage",
                 [&](QDialog *d) {
                     auto *message = static_cast<frmMessage *>(d);
-                    extendedOffered = !message->cmdExtended()->isHidden();
-                    emit message->cmdExtended()->Click();
+                    extendedOffered = !fixture::button(*message, "cmdExtended")->isHidden();
+                    emit fixture::button(*message, "cmdExtended")->Click();
                 })
         .expect("frmExtended",
                 [&](QDialog *d) {
@@ -159,7 +159,7 @@ void tst_Dialogs::messageOffersExtendedOnlyWithPendingError()
         .expect("frmMessage", [&](QDialog *d) {
             // Back in the message, the focus is on OK again.
             auto *message = static_cast<frmMessage *>(d);
-            focusBack = message->focusWidget() == message->cmdOK();
+            focusBack = message->focusWidget() == fixture::button(*message, "cmdOK");
             fixture::typeKey(d, Qt::Key_Return);
         });
     showMessage(nullptr, state,
@@ -203,20 +203,20 @@ void tst_Dialogs::onlineKeys()
     QVERIFY(race);
     QVERIFY(writeSetting("Online", "Server", QString()));
     OnlinePublisher online(*race);
-    DialogState &state = race->dialog;
+    DialogState state;
     state.OnlineMode = onlineBefore;
     state.DialogCancelled = !cancelled;
     frmOnline dialog(state, online);
-    QCOMPARE(dialog.cmdAan()->Caption(), QStringLiteral("Monitor On [F1]"));
-    QCOMPARE(dialog.cmdUit()->Caption(), QStringLiteral("Monitor Out [F5]"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
+    QCOMPARE(fixture::button(dialog, "cmdAan")->Caption(), QStringLiteral("Monitor On [F1]"));
+    QCOMPARE(fixture::button(dialog, "cmdUit")->Caption(), QStringLiteral("Monitor Out [F5]"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
     ModalScript script;
     script.expect("frmOnline", [&](QDialog *d) { fixture::typeKey(d, Qt::Key(key)); });
     QString shown;
     if (!message.isEmpty())
         script.expect("frmMessage", [&](QDialog *d) {
             shown = d->findChild<QLabel *>("lblMessage")->text();
-            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+            emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
         });
     dialog.exec();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
@@ -243,26 +243,27 @@ void tst_Dialogs::chooserTrainingButton()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = noTrainingChoice;
-    state->dialog.DialogChoice = 0;
+    dialogState.NoTrainingChoice = noTrainingChoice;
+    dialogState.DialogChoice = 0;
 
     bool trainingShown = false;
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        trainingShown = chooser->cmdTraining()->isVisible();
+        trainingShown = fixture::button(*chooser, "cmdTraining")->isVisible();
         fixture::typeKey(d, Qt::Key_F5);
         // Without the Training button F5 does nothing: leave with ESC.
         if (d->isVisible())
             fixture::typeKey(d, Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(trainingShown, !noTrainingChoice);
-    QCOMPARE(state->dialog.DialogCancelled, noTrainingChoice);
-    QCOMPARE(state->dialog.DialogChoice, noTrainingChoice ? 0 : TrainingChosen);
+    QCOMPARE(dialogState.DialogCancelled, noTrainingChoice);
+    QCOMPARE(dialogState.DialogChoice, noTrainingChoice ? 0 : TrainingChosen);
     if (!noTrainingChoice)
         QCOMPARE(state->CurrentRelease().BasketFile, QStringLiteral("training.BIN"));
 }
@@ -282,8 +283,9 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     race.ArrivalFile = QStringLiteral("RACE1.AAN");
     QVERIFY(WriteRelease(demo.folder(), race));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = true;
+    dialogState.NoTrainingChoice = true;
 
     QStringList files;
     QStringList preview;
@@ -291,17 +293,18 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        for (int i = 0; i < chooser->lstLossing()->count(); ++i)
-            files << chooser->lstLossing()->item(i)->text();
-        okBeforeSelection = chooser->cmdOk()->isEnabled();
-        const auto found = chooser->lstLossing()->findItems("RACE1.LOS", Qt::MatchFixedString);
+        for (int i = 0; i < fixture::child<QListWidget>(*chooser, "lstLossing")->count(); ++i)
+            files << fixture::child<QListWidget>(*chooser, "lstLossing")->item(i)->text();
+        okBeforeSelection = fixture::button(*chooser, "cmdOk")->isEnabled();
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("RACE1.LOS", Qt::MatchFixedString);
         if (!found.isEmpty())
-            chooser->lstLossing()->setCurrentItem(found.first());
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
         for (int i = 0; i < 5; ++i)
-            preview << chooser->lblinfo(i)->text();
+            preview << fixture::label(*chooser, QStringLiteral("lblinfo_%1").arg(i))->text();
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(files, QStringList({"RACE1.LOS", "training.LOS"}));
@@ -309,8 +312,8 @@ void tst_Dialogs::chooserPreviewAndUpdate()
     const QString sep(QChar(state->DecimalSeparator()));
     QCOMPARE(preview,
              QStringList({"09/05/2026", "Noyon", "4" + sep + "50", "49" + sep + "25", "07:15"}));
-    QCOMPARE(state->dialog.DialogCancelled, false);
-    QCOMPARE(state->dialog.DialogChoice, 0);
+    QCOMPARE(dialogState.DialogCancelled, false);
+    QCOMPARE(dialogState.DialogChoice, 0);
     QCOMPARE(state->CurrentRelease(), race);
     // The lists follow the release at once: RACE1 has no basket file.
     QCOMPARE(state->PigeonList().size(), 1);
@@ -334,28 +337,30 @@ void tst_Dialogs::chooserEnterOnTheList()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    state->dialog.NoTrainingChoice = true;
-    state->dialog.DialogChoice = 7;
+    dialogState.NoTrainingChoice = true;
+    dialogState.DialogChoice = 7;
     bool closedByKey = false;
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        const auto found = chooser->lstLossing()->findItems("training.LOS", Qt::MatchFixedString);
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("training.LOS", Qt::MatchFixedString);
         QVERIFY(!found.isEmpty());
         if (select)
-            chooser->lstLossing()->setCurrentItem(found.first());
-        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key(key));
         closedByKey = !chooser->isVisible();
         if (!closedByKey)
-            QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+            QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(closedByKey, taken);
-    QCOMPARE(state->dialog.DialogCancelled, !taken);
-    QCOMPARE(state->dialog.DialogChoice, taken ? 0 : 7);
+    QCOMPARE(dialogState.DialogCancelled, !taken);
+    QCOMPARE(dialogState.DialogChoice, taken ? 0 : 7);
 }
 
 void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile_data()
@@ -378,6 +383,7 @@ void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
         QVERIFY(WriteRelease(demo.folder(), race));
     }
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     QStringList selected;
     bool okEnabled = false;
@@ -385,14 +391,16 @@ void tst_Dialogs::chooserFirstArrowSelectsTheOutlinedFile()
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
         // As the list stands once it has the focus: its middle file outlined, none selected.
-        chooser->lstLossing()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
-        QTest::keyClick(chooser->lstLossing(), Qt::Key(key));
-        for (QListWidgetItem *item : chooser->lstLossing()->selectedItems())
+        fixture::child<QListWidget>(*chooser, "lstLossing")
+            ->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key(key));
+        for (QListWidgetItem *item :
+             fixture::child<QListWidget>(*chooser, "lstLossing")->selectedItems())
             selected << item->text();
-        okEnabled = chooser->cmdOk()->isEnabled();
-        QTest::keyClick(chooser->lstLossing(), Qt::Key_Escape);
+        okEnabled = fixture::button(*chooser, "cmdOk")->isEnabled();
+        QTest::keyClick(fixture::child<QListWidget>(*chooser, "lstLossing"), Qt::Key_Escape);
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
     QCOMPARE(selected, QStringList{"RACE2.LOS"});
@@ -404,19 +412,20 @@ void tst_Dialogs::chooserLeavesStateOnExit()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     const int pigeons = int(state->PigeonList().size());
     ModalScript script;
     script.expect("frmKiesLossing", [&](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        chooser->lstLossing()->setCurrentRow(0);
-        emit chooser->cmdcancel()->Click();
+        fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
+        emit fixture::button(*chooser, "cmdcancel")->Click();
     });
-    frmKiesLossing chooser(*state);
+    frmKiesLossing chooser(*state, dialogState);
     chooser.exec();
     QVERIFY(script.done());
-    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(dialogState.DialogCancelled, true);
     QCOMPARE(state->CurrentRelease(), before);
     QCOMPARE(int(state->PigeonList().size()), pigeons);
 }
@@ -426,6 +435,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     QVERIFY(demo.exists("training.LOS"));
@@ -444,19 +454,21 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
         auto *dialog = static_cast<frmParameters *>(d);
-        shown << dialog->txtdatum()->text() << dialog->txtTijd()->text();
-        QCOMPARE(dialog->cmdOk()->Caption(), QStringLiteral("Update [F10]"));
-        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
-        dialog->txtTijd()->setText("08:45");
-        dialog->txtdatum()->setText("10/05/2026");
-        dialog->lstLosplaats()->setCurrentIndex(dialog->lstLosplaats()->findText(name));
-        emit dialog->cmdOk()->Click();
+        shown << fixture::child<QLineEdit>(*dialog, "txtdatum")->text()
+              << fixture::child<QLineEdit>(*dialog, "txtTijd")->text();
+        QCOMPARE(fixture::button(*dialog, "cmdOk")->Caption(), QStringLiteral("Update [F10]"));
+        QCOMPARE(fixture::button(*dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
+        fixture::child<QLineEdit>(*dialog, "txtTijd")->setText("08:45");
+        fixture::child<QLineEdit>(*dialog, "txtdatum")->setText("10/05/2026");
+        fixture::child<QComboBox>(*dialog, "lstLosplaats")
+            ->setCurrentIndex(fixture::child<QComboBox>(*dialog, "lstLosplaats")->findText(name));
+        emit fixture::button(*dialog, "cmdOk")->Click();
     });
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     dialog.exec();
     QVERIFY(script.done());
     QCOMPARE(shown, QStringList({before.Datum, before.LosTijd}));
-    QCOMPARE(state->dialog.DialogCancelled, false);
+    QCOMPARE(dialogState.DialogCancelled, false);
 
     const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
     QVERIFY(written.existed);
@@ -473,7 +485,7 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     const QByteArray first = demo.bytes("training.LOS");
     ModalScript again;
     again.expect("frmParameters", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F10); });
-    frmParameters second(*state);
+    frmParameters second(*state, dialogState);
     second.exec();
     QVERIFY(again.done());
     QCOMPARE(demo.bytes("training.LOS"), first);
@@ -481,13 +493,13 @@ void tst_Dialogs::parametersUpdateWritesReleaseFile()
     // Cancel writes nothing.
     ModalScript cancel;
     cancel.expect("frmParameters", [](QDialog *d) {
-        static_cast<frmParameters *>(d)->txtTijd()->setText("23:59");
+        fixture::child<QLineEdit>(*static_cast<frmParameters *>(d), "txtTijd")->setText("23:59");
         fixture::typeKey(d, Qt::Key_Escape);
     });
-    frmParameters third(*state);
+    frmParameters third(*state, dialogState);
     third.exec();
     QVERIFY(cancel.done());
-    QCOMPARE(state->dialog.DialogCancelled, true);
+    QCOMPARE(dialogState.DialogCancelled, true);
     QCOMPARE(demo.bytes("training.LOS"), first);
 }
 
@@ -512,11 +524,12 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QLineEdit *date = dialog.txtdatum();
+    QLineEdit *date = fixture::child<QLineEdit>(dialog, "txtdatum");
     QCOMPARE(date->property("Tag").toString(), QStringLiteral("/D "));
     QCOMPARE(date->maxLength(), 10);
     date->clear();
@@ -525,9 +538,9 @@ void tst_Dialogs::parametersDateFieldFiltersKeys()
         QTest::keyClick(date, c.toLatin1());
     QCOMPARE(date->text(), expected);
     // The time field takes any character.
-    dialog.txtTijd()->clear();
-    QTest::keyClicks(dialog.txtTijd(), "6h");
-    QCOMPARE(dialog.txtTijd()->text(), QStringLiteral("6h"));
+    fixture::child<QLineEdit>(dialog, "txtTijd")->clear();
+    QTest::keyClicks(fixture::child<QLineEdit>(dialog, "txtTijd"), "6h");
+    QCOMPARE(fixture::child<QLineEdit>(dialog, "txtTijd")->text(), QStringLiteral("6h"));
     dialog.reject();
 }
 
@@ -536,6 +549,7 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     // The training flight's point (127) is no Losplaats row.
     const ReleaseInfo before = state->CurrentRelease();
@@ -548,11 +562,12 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     QString shown;
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
-        shown = static_cast<frmParameters *>(d)->lstLosplaats()->currentText();
-        static_cast<frmParameters *>(d)->txtTijd()->setText("08:15");
+        shown = fixture::child<QComboBox>(*static_cast<frmParameters *>(d), "lstLosplaats")
+                    ->currentText();
+        fixture::child<QLineEdit>(*static_cast<frmParameters *>(d), "txtTijd")->setText("08:15");
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmParameters(*state).exec();
+    frmParameters(*state, dialogState).exec();
     QVERIFY(script.done());
     QCOMPARE(shown, before.PlaceName);
     const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
@@ -569,11 +584,12 @@ void tst_Dialogs::parametersKeepTheReleasesOwnPoint()
     const QString name = query.value(1).toString();
     ModalScript pick;
     pick.expect("frmParameters", [&](QDialog *d) {
-        QComboBox *points = static_cast<frmParameters *>(d)->lstLosplaats();
+        QComboBox *points =
+            fixture::child<QComboBox>(*static_cast<frmParameters *>(d), "lstLosplaats");
         points->setCurrentIndex(points->findText(name));
         fixture::typeKey(d, Qt::Key_F10);
     });
-    frmParameters(*state).exec();
+    frmParameters(*state, dialogState).exec();
     QVERIFY(pick.done());
     QCOMPARE(state->CurrentRelease().IDLocation, id);
     QCOMPARE(state->CurrentRelease().PlaceName, name);
@@ -652,6 +668,7 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const QByteArray before = demo.bytes("training.LOS");
     const ReleaseInfo release = state->CurrentRelease();
@@ -659,18 +676,18 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     QString said;
     bool stayedOpen = false;
     QWidget *focusAfter = nullptr;
-    frmParameters dialog(*state);
+    frmParameters dialog(*state, dialogState);
     ModalScript script;
     script.expect("frmParameters", [&](QDialog *d) {
         auto *parameters = static_cast<frmParameters *>(d);
-        parameters->txtdatum()->setText(date);
-        parameters->txtTijd()->setText(time);
+        fixture::child<QLineEdit>(*parameters, "txtdatum")->setText(date);
+        fixture::child<QLineEdit>(*parameters, "txtTijd")->setText(time);
         fixture::typeKey(d, Qt::Key_F10);
     });
     if (!refused.isEmpty()) {
         script.expect("frmMessage", [&](QDialog *d) {
             said = d->findChild<QLabel *>("lblMessage")->text();
-            emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+            emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
         });
         // Back in the dialog, still open, on the wrong field: leave it.
         script.expect("frmParameters", [&](QDialog *d) {
@@ -682,7 +699,7 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     dialog.exec();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     if (refused.isEmpty()) {
-        QCOMPARE(state->dialog.DialogCancelled, false);
+        QCOMPARE(dialogState.DialogCancelled, false);
         const ReleaseReadResult written = ReadRelease(demo.folder(), "training.LOS");
         QCOMPARE(written.release.Datum, date.trimmed());
         QCOMPARE(written.release.LosTijd, time.trimmed());
@@ -692,8 +709,10 @@ void tst_Dialogs::parametersRefuseWhatIsNoDateOrTime()
     QVERIFY2(said.contains(refused) &&
                  said.contains("\"" + date.trimmed() + "\"") == (refused == "date"),
              qPrintable(said));
-    QCOMPARE(focusAfter, refused == "date" ? static_cast<QWidget *>(dialog.txtdatum())
-                                           : static_cast<QWidget *>(dialog.txtTijd()));
+    QCOMPARE(focusAfter,
+             refused == "date"
+                 ? static_cast<QWidget *>(fixture::child<QLineEdit>(dialog, "txtdatum"))
+                 : static_cast<QWidget *>(fixture::child<QLineEdit>(dialog, "txtTijd")));
     // Nothing was stored.
     QCOMPARE(demo.bytes("training.LOS"), before);
     QCOMPARE(state->CurrentRelease(), release);
@@ -704,16 +723,21 @@ void tst_Dialogs::basketingDialogOptions()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
-    frmInkorven dialog(*state);
+    frmInkorven dialog(*state, dialogState);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Basketting"));
-    QVERIFY(dialog.optInkorven(0)->isChecked());
-    QCOMPARE(dialog.optInkorven(0)->text(), QStringLiteral("All pigeons"));
-    QCOMPARE(dialog.optInkorven(1)->text(), QStringLiteral("Basketted Pigeons"));
-    QCOMPARE(dialog.optInkorven(2)->text(), QStringLiteral("Pigeons with status"));
-    QCOMPARE(dialog.cmdInkorven()->Caption(), QStringLiteral("Basket [F10]"));
-    QCOMPARE(dialog.cmdMM1()->Caption(), QStringLiteral("Erase race"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
+    QVERIFY(
+        fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(0))->isChecked());
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(0))->text(),
+             QStringLiteral("All pigeons"));
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(1))->text(),
+             QStringLiteral("Basketted Pigeons"));
+    QCOMPARE(fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(2))->text(),
+             QStringLiteral("Pigeons with status"));
+    QCOMPARE(fixture::button(dialog, "cmdInkorven")->Caption(), QStringLiteral("Basket [F10]"));
+    QCOMPARE(fixture::button(dialog, "cmdEraseRace")->Caption(), QStringLiteral("Erase race"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Exit [ESC]"));
     QVERIFY(dialog.loadError().isEmpty());
 
     // The status list holds the statuses above 0, ordered by name, the
@@ -724,17 +748,18 @@ void tst_Dialogs::basketingDialogOptions()
     while (query.next())
         names << query.value(0).toString();
     QStringList listed;
-    for (int i = 0; i < dialog.lstStatus()->count(); ++i)
-        listed << dialog.lstStatus()->itemText(i);
+    for (int i = 0; i < fixture::child<QComboBox>(dialog, "lstStatus")->count(); ++i)
+        listed << fixture::child<QComboBox>(dialog, "lstStatus")->itemText(i);
     QCOMPARE(listed, names);
-    QCOMPARE(dialog.lstStatus()->currentIndex(), 0);
+    QCOMPARE(fixture::child<QComboBox>(dialog, "lstStatus")->currentIndex(), 0);
 
-    QVERIFY(!dialog.lstStatus()->isEnabled());
-    dialog.optInkorven(2)->setChecked(true);
-    QVERIFY(dialog.lstStatus()->isEnabled());
-    QCOMPARE(dialog.lstStatus()->palette().color(QPalette::Base), QColor(Qt::white));
-    dialog.optInkorven(1)->setChecked(true);
-    QVERIFY(!dialog.lstStatus()->isEnabled());
+    QVERIFY(!fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
+    fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(2))->setChecked(true);
+    QVERIFY(fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
+    QCOMPARE(fixture::child<QComboBox>(dialog, "lstStatus")->palette().color(QPalette::Base),
+             QColor(Qt::white));
+    fixture::child<QRadioButton>(dialog, QStringLiteral("optInkorven_%1").arg(1))->setChecked(true);
+    QVERIFY(!fixture::child<QComboBox>(dialog, "lstStatus")->isEnabled());
 }
 
 void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
@@ -742,43 +767,44 @@ void tst_Dialogs::leftWithoutAnswerCountsAsCancelled()
     fixture::DemoRoot demo;
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     const ReleaseInfo before = state->CurrentRelease();
     // A dialog whose loop ends without any of its buttons (as when the
     // program ends under it) must not pass for an answer left by an earlier one.
     const auto leave = [](QDialog *d) { d->done(QDialog::Accepted); };
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmKiesLossing", leave);
-        frmKiesLossing(*state).exec();
+        frmKiesLossing(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmInkorven", leave);
-        frmInkorven(*state).exec();
+        frmInkorven(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmParameters", leave);
-        frmParameters(*state).exec();
+        frmParameters(*state, dialogState).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     {
-        state->dialog.DialogCancelled = false;
+        dialogState.DialogCancelled = false;
         ModalScript script;
         script.expect("frmOnline", leave);
         OnlinePublisher online(*state);
-        frmOnline(state->dialog, online).exec();
+        frmOnline(dialogState, online).exec();
         QVERIFY(script.done());
-        QCOMPARE(state->dialog.DialogCancelled, true);
+        QCOMPARE(dialogState.DialogCancelled, true);
     }
     QCOMPARE(state->CurrentRelease(), before);
 }
@@ -836,12 +862,13 @@ void tst_Dialogs::portSettingsSaveOnlyWhatOpens()
     ModalScript script;
     script.expect("frmPortSettings", [&](QDialog *d) {
         auto *dialog = static_cast<frmPortSettings *>(d);
-        shown << dialog->txtPoort()->text() << dialog->cboSettings()->currentText();
-        QCOMPARE(dialog->cmdSave()->Caption(), QStringLiteral("Save [F10]"));
-        QCOMPARE(dialog->cmdcancel()->Caption(), QStringLiteral("Cancel [ESC]"));
-        dialog->txtPoort()->setText(port);
-        dialog->cboSettings()->setEditText(line);
-        checked = dialog->lblCheck()->text(); // said while typing
+        shown << fixture::child<QLineEdit>(*dialog, "txtPoort")->text()
+              << fixture::child<QComboBox>(*dialog, "cboSettings")->currentText();
+        QCOMPARE(fixture::button(*dialog, "cmdSave")->Caption(), QStringLiteral("Save [F10]"));
+        QCOMPARE(fixture::button(*dialog, "cmdcancel")->Caption(), QStringLiteral("Cancel [ESC]"));
+        fixture::child<QLineEdit>(*dialog, "txtPoort")->setText(port);
+        fixture::child<QComboBox>(*dialog, "cboSettings")->setEditText(line);
+        checked = fixture::label(*dialog, "lblCheck")->text(); // said while typing
         fixture::typeKey(d, Qt::Key_F10);
     });
     if (!fault.isEmpty()) {
@@ -849,7 +876,7 @@ void tst_Dialogs::portSettingsSaveOnlyWhatOpens()
             .expect("frmMessage",
                     [&](QDialog *d) {
                         said = d->findChild<QLabel *>("lblMessage")->text();
-                        emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+                        emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
                     })
             .expect("frmPortSettings", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); });
     }
@@ -881,31 +908,33 @@ void tst_Dialogs::portSettingsTryThePortAtOnce()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // A virtual port is never listed; typed by its path, it works.
-    for (int row = 0; row < dialog.grdPorts()->rowCount(); ++row)
-        QVERIFY(dialog.grdPorts()->item(row, 3)->text() != pty.slavePath());
-    dialog.txtPoort()->setText(pty.slavePath());
-    dialog.cboSettings()->setEditText("9600,N,8,1");
-    emit dialog.cmdTry()->Click();
-    QVERIFY2(dialog.lblTry()->text().contains("can be used"), qPrintable(dialog.lblTry()->text()));
+    for (int row = 0; row < fixture::child<QTableWidget>(dialog, "grdPorts")->rowCount(); ++row)
+        QVERIFY(fixture::child<QTableWidget>(dialog, "grdPorts")->item(row, 3)->text() !=
+                pty.slavePath());
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText(pty.slavePath());
+    fixture::child<QComboBox>(dialog, "cboSettings")->setEditText("9600,N,8,1");
+    emit fixture::button(dialog, "cmdTry")->Click();
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("can be used"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
     // Tried and closed again: monitoring can open it.
     QSerialPort port(pty.slavePath());
     QVERIFY(port.open(QIODevice::ReadOnly));
     port.close();
 
-    dialog.txtPoort()->setText("/dev/zpv-no-such-port");
-    QVERIFY(dialog.lblTry()->text().isEmpty()); // said of other settings
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText("/dev/zpv-no-such-port");
+    QVERIFY(fixture::label(dialog, "lblTry")->text().isEmpty()); // said of other settings
     fixture::typeKey(&dialog, Qt::Key_F5);
-    QVERIFY2(dialog.lblTry()->text().contains("/dev/zpv-no-such-port"),
-             qPrintable(dialog.lblTry()->text()));
-    QVERIFY(!dialog.lblTry()->text().contains("can be used"));
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("/dev/zpv-no-such-port"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
+    QVERIFY(!fixture::label(dialog, "lblTry")->text().contains("can be used"));
 
     // The port monitoring holds open cannot be opened twice: it is said so.
     dialog.setPortInUse(pty.slavePath());
-    dialog.txtPoort()->setText(pty.slavePath());
-    emit dialog.cmdTry()->Click();
-    QVERIFY2(dialog.lblTry()->text().contains("monitoring reads now"),
-             qPrintable(dialog.lblTry()->text()));
-    QVERIFY(dialog.lblNote()->text().contains(pty.slavePath()));
+    fixture::child<QLineEdit>(dialog, "txtPoort")->setText(pty.slavePath());
+    emit fixture::button(dialog, "cmdTry")->Click();
+    QVERIFY2(fixture::label(dialog, "lblTry")->text().contains("monitoring reads now"),
+             qPrintable(fixture::label(dialog, "lblTry")->text()));
+    QVERIFY(fixture::label(dialog, "lblNote")->text().contains(pty.slavePath()));
     // Trying stores nothing.
     QVERIFY(!dialog.saved());
     dialog.reject();

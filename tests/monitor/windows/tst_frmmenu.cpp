@@ -69,10 +69,11 @@ QByteArray band(const PigeonEntry &e)
 void chooseFile(QDialog *d, const QString &name)
 {
     auto *chooser = static_cast<frmKiesLossing *>(d);
-    const auto found = chooser->lstLossing()->findItems(name, Qt::MatchFixedString);
+    const auto found =
+        fixture::child<QListWidget>(*chooser, "lstLossing")->findItems(name, Qt::MatchFixedString);
     QVERIFY2(!found.isEmpty(), qPrintable(name));
-    chooser->lstLossing()->setCurrentItem(found.first());
-    emit chooser->cmdOk()->Click();
+    fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+    emit fixture::button(*chooser, "cmdOk")->Click();
 }
 
 void answer(QDialog *d, char key)
@@ -82,7 +83,7 @@ void answer(QDialog *d, char key)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 // The comment of the progress panel each time the panel is shown.
@@ -160,6 +161,7 @@ private:
 
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
+    DialogState m_dialog;
     std::unique_ptr<frmMenu> m_menu;
 };
 
@@ -167,6 +169,7 @@ void tst_FrmMenu::init()
 {
     m_demo = std::make_unique<fixture::DemoRoot>(40);
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    m_dialog = {};
     m_state = m_demo->startState();
     QVERIFY2(m_state, qPrintable(m_demo->error));
     startMenu();
@@ -174,7 +177,7 @@ void tst_FrmMenu::init()
 
 void tst_FrmMenu::startMenu()
 {
-    m_menu = std::make_unique<frmMenu>(*m_state);
+    m_menu = std::make_unique<frmMenu>(*m_state, m_dialog);
     m_menu->resize(1366, 768);
     m_menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_menu.get()));
@@ -223,48 +226,59 @@ void tst_FrmMenu::layoutAtLoad()
                                "Update Internet [F11]",
                                "Exit [F12]"};
     for (int i = 0; i < frmMenu::CommandCount; ++i) {
-        QCOMPARE(m_menu->cmdKeuze(i)->Caption(), captions[i]);
-        QCOMPARE(m_menu->cmdKeuze(i)->FontName(), QStringLiteral("Tahoma"));
-        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i != 7 && i != 9);
+        QCOMPARE(fixture::cmdKeuze(*m_menu, i)->Caption(), captions[i]);
+        QCOMPARE(fixture::cmdKeuze(*m_menu, i)->FontName(), QStringLiteral("Tahoma"));
+        QCOMPARE(fixture::cmdKeuze(*m_menu, i)->isEnabled(), i != 7 && i != 9);
     }
-    QCOMPARE(m_menu->cmdAlle()->Caption(), QStringLiteral("All Pigeons"));
-    QCOMPARE(m_menu->cmdBinnen()->Caption(), QStringLiteral("Pigeons clocked"));
-    QCOMPARE(m_menu->cmdBuiten()->Caption(), QStringLiteral("Pigeons not clocked"));
-    QCOMPARE(m_menu->cmdAfdrukken()->Caption(), QStringLiteral("Printing"));
+    QCOMPARE(fixture::button(*m_menu, "cmdAlle")->Caption(), QStringLiteral("All Pigeons"));
+    QCOMPARE(fixture::button(*m_menu, "cmdBinnen")->Caption(), QStringLiteral("Pigeons clocked"));
+    QCOMPARE(fixture::button(*m_menu, "cmdBuiten")->Caption(),
+             QStringLiteral("Pigeons not clocked"));
+    QCOMPARE(fixture::button(*m_menu, "cmdAfdrukken")->Caption(), QStringLiteral("Printing"));
 
     const QStringList monitorCaptions{
         "Contact:", "Pigeons Out: ", "IN : ", "Pigeons NB : ", "Time :", "Error:"};
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(m_menu->lblMonitor(i)->text(), monitorCaptions[i]);
+        QCOMPARE(fixture::label(*m_menu, QStringLiteral("lblMonitor_%1").arg(i))->text(),
+                 monitorCaptions[i]);
     const QColor blue(0, 0, 255), red(255, 0, 0), orangeBrown(0xC0, 0x40, 0x00);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(m_menu->lblStatus(i)->palette().color(QPalette::WindowText), blue);
-    QCOMPARE(m_menu->lblStatus(4)->palette().color(QPalette::WindowText), blue);
-    QCOMPARE(m_menu->lblStatus(5)->palette().color(QPalette::WindowText), red);
-    QCOMPARE(m_menu->lblStatus(6)->palette().color(QPalette::WindowText), orangeBrown);
-    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
-    QCOMPARE(m_menu->lblStatus(6)->text(), QStringLiteral("0"));
-    QCOMPARE(m_menu->lblStatus(0)->text(), QStringLiteral("0"));
+        QCOMPARE(fixture::lblStatus(*m_menu, i)->palette().color(QPalette::WindowText), blue);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Elapsed)->palette().color(QPalette::WindowText),
+             blue);
+    QCOMPARE(
+        fixture::lblStatus(*m_menu, fixture::StatusError)->palette().color(QPalette::WindowText),
+        red);
+    QCOMPARE(
+        fixture::lblStatus(*m_menu, fixture::QueuePosition)->palette().color(QPalette::WindowText),
+        orangeBrown);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::QueuePosition)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::BytesWaiting)->text(), QStringLiteral("0"));
     // The training release of the demo is loaded: its pigeons are out.
     const int pigeons = int(m_state->PigeonList().size()) - 1;
     QVERIFY(pigeons > 0);
-    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(pigeons));
-    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(pigeons));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
     // Before the first Start the time shows the time of day.
-    const QTime shown = QTime::fromString(m_menu->lblStatus(4)->text(), "HH:mm:ss");
+    const QTime shown =
+        QTime::fromString(fixture::lblStatus(*m_menu, fixture::Elapsed)->text(), "HH:mm:ss");
     QVERIFY(shown.isValid());
     QVERIFY(qAbs(shown.secsTo(QTime::currentTime())) <= 2 ||
             qAbs(shown.secsTo(QTime::currentTime())) >= 86398);
 
-    QCOMPARE(m_menu->lblHeader()->text(), QStringLiteral("ELECTRONIC PIGEON MONITOR"));
-    QCOMPARE(m_menu->lblHeader()->font().family(), QStringLiteral("Arial"));
-    QCOMPARE(m_menu->lblOnline()->text(), QStringLiteral("INTERNET UPDATE : "));
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
-    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), red);
-    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
-    QCOMPARE(m_menu->lblComment()->text(), QStringLiteral("Processing Pigeons"));
-    QVERIFY(m_menu->panProgress()->isHidden());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_menu->grdDuiven()));
+    QCOMPARE(fixture::label(*m_menu, "lblHeader")->text(),
+             QStringLiteral("ELECTRONIC PIGEON MONITOR"));
+    QCOMPARE(fixture::label(*m_menu, "lblHeader")->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(fixture::label(*m_menu, "lblOnline")->text(), QStringLiteral("INTERNET UPDATE : "));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->palette().color(QPalette::WindowText),
+             red);
+    QCOMPARE(fixture::label(*m_menu, "Label1")->text(), m_state->releaseLabel());
+    QCOMPARE(fixture::label(*m_menu, "lblComment")->text(), QStringLiteral("Processing Pigeons"));
+    QVERIFY(fixture::child<QFrame>(*m_menu, "panProgress")->isHidden());
+    QCOMPARE(QApplication::focusWidget(),
+             static_cast<QWidget *>(fixture::grid(*m_menu, "grdDuiven")));
 }
 
 void tst_FrmMenu::gridLayout()
@@ -276,14 +290,16 @@ void tst_FrmMenu::gridLayout()
         QStringList headings;
     };
     const QList<Expect> grids{
-        {m_menu->grdDuiven(),
+        {fixture::grid(*m_menu, "grdDuiven"),
          {0, 900, 1650, 990, 790, 790, 1000},
          {"", "\u00A9 Altrez", "Badge", "Date", "In", "Out", "Flight"}},
-        {m_menu->grdAankomst(),
+        {fixture::grid(*m_menu, "grdAankomst"),
          {0, 800, 900, 1700, 1000, 800, 800, 4000},
          {"", "Place", "\u00A9 Altrez", "Badge", "Date", "In", "Out", "Breeder"}},
-        {m_menu->grdVreemd(), {0, 1700, 1680}, {"", "EL Code", "Time"}},
-        {m_menu->grdHok(), {0, 0, 700, 1500, 950}, {"", "", "Loft", "Depart", "# IN"}},
+        {fixture::grid(*m_menu, "grdVreemd"), {0, 1700, 1680}, {"", "EL Code", "Time"}},
+        {fixture::grid(*m_menu, "grdHok"),
+         {0, 0, 700, 1500, 950},
+         {"", "", "Loft", "Depart", "# IN"}},
     };
     for (const Expect &e : grids) {
         QCOMPARE(e.grid->model()->columnCount(), e.twips.size());
@@ -311,7 +327,7 @@ void tst_FrmMenu::gridLayout()
         QVERIFY2(!e.grid->horizontalScrollBar()->isVisible(), qPrintable(e.grid->objectName()));
 
     // Loft grid: 64 rows, "NO ANTENNA" for every unused antenna entry.
-    auto *loft = m_menu->loftModel();
+    auto *loft = fixture::gridModel<LoftGridModel>(*m_menu, "grdHok");
     QCOMPARE(loft->rowCount(), 64);
     for (int i = 0; i < 64; ++i) {
         const AntennaEntry &a = m_state->AntennaTable()[i];
@@ -359,7 +375,8 @@ void tst_FrmMenu::functionKeysWhileIdle()
                 fixture::typeKey(d, Qt::Key_Escape);
         });
     }
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key(key),
+                    Qt::KeyboardModifiers(modifiers));
     QTest::qWait(30);
     QCOMPARE(script.seen(), dialog.isEmpty() ? QStringList() : QStringList{"zpv::" + dialog});
     QVERIFY(script.unexpected().isEmpty());
@@ -390,22 +407,22 @@ void tst_FrmMenu::keyThatLeftADialogStartsNoCommand()
     ModalScript script;
     script.expect(dialog.toLatin1().constData(), [dialogKey](QDialog *d) {
         if (auto *chooser = qobject_cast<frmKiesLossing *>(d))
-            chooser->lstLossing()->setCurrentRow(0);
+            fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentRow(0);
         // Only the press: the dialog closes on it.
         QTest::keyPress(d->focusWidget() ? d->focusWidget() : d, Qt::Key(dialogKey));
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key(command));
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key(command));
     QVERIFY(script.done());
     // The release goes to the window that has the focus once the dialog is gone.
-    QTest::keyRelease(m_menu->grdDuiven(), Qt::Key(dialogKey));
+    QTest::keyRelease(fixture::grid(*m_menu, "grdDuiven"), Qt::Key(dialogKey));
     QTest::qWait(30);
     QCOMPARE(script.unexpected(), QStringList());
     QCOMPARE(script.seen(), QStringList{"zpv::" + dialog});
-    QCOMPARE(m_state->dialog.DialogCancelled, false);
+    QCOMPARE(m_dialog.DialogCancelled, false);
     // The menu's own keys still work.
     ModalScript again;
     again.expect("frmParameters", [](QDialog *d) { fixture::typeKey(d, Qt::Key_Escape); });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F3);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F3);
     QVERIFY(again.done());
 }
 
@@ -415,21 +432,23 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
     QVERIFY(pty.isValid());
     m_menu->setPortOverride(pty.slavePath());
 
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
     QVERIFY(m_menu->Monitoring());
-    QVERIFY(m_menu->receiveLoop()->isRunning());
+    QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
     for (int i = 0; i < frmMenu::CommandCount; ++i)
-        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i == 1 || i == 7 || i == 9);
-    QCOMPARE(m_menu->lblStatus(4)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        QCOMPARE(fixture::cmdKeuze(*m_menu, i)->isEnabled(), i == 1 || i == 7 || i == 9);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Elapsed)->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
     // The run's time starts from zero at once, not at the first frame.
-    QVERIFY2(m_menu->lblStatus(4)->text().startsWith(QStringLiteral("00:00:0")),
-             qPrintable(m_menu->lblStatus(4)->text()));
+    QVERIFY2(
+        fixture::lblStatus(*m_menu, fixture::Elapsed)->text().startsWith(QStringLiteral("00:00:0")),
+        qPrintable(fixture::lblStatus(*m_menu, fixture::Elapsed)->text()));
 
     // F4 and F12 do nothing while monitoring.
     {
         ModalScript none;
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F12);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F4);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F12);
         QTest::qWait(30);
         QVERIFY2(none.seen().isEmpty(), qPrintable(none.seen().join(',')));
     }
@@ -440,23 +459,29 @@ void tst_FrmMenu::monitoringOnAPseudoTerminal()
     QVERIFY(pty.write(frame(band(pigeons[2]), 1, 1, 10, 0, 5, 10) +
                       frame(band(pigeons[3]), 1, 2, 10, 0, 7, 20) +
                       frame("ZZZZ9999", 1, 1, 10, 0, 8, 0)));
-    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 2);
-    QTRY_COMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("2"));
-    QCOMPARE(m_menu->arrivalModel()->cellText(1, 1), QStringLiteral("2"));
-    QCOMPARE(m_menu->arrivalModel()->cellText(1, 2), pigeons[3].ELCode.trimmed());
-    QCOMPARE(m_menu->arrivalModel()->cellText(2, 1), QStringLiteral("1"));
-    QCOMPARE(m_menu->arrivalModel()->cellText(2, 5), QStringLiteral("10:00:05"));
-    QTRY_COMPARE(m_menu->strayModel()->rowCount(), 1);
-    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("1"));
+    QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 2);
+    QTRY_COMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("2"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 1),
+             QStringLiteral("2"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 2),
+             pigeons[3].ELCode.trimmed());
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(2, 1),
+             QStringLiteral("1"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(2, 5),
+             QStringLiteral("10:00:05"));
+    QTRY_COMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("1"));
     // The loft grid counts per antenna (entries 0 and 1 are unit 1, antennas 1 and 2).
-    QTRY_COMPARE(m_menu->loftModel()->cellText(1, 4), QStringLiteral("1"));
-    QCOMPARE(m_menu->loftModel()->cellText(2, 4), QStringLiteral("1"));
+    QTRY_COMPARE(fixture::gridModel<LoftGridModel>(*m_menu, "grdHok")->cellText(1, 4),
+                 QStringLiteral("1"));
+    QCOMPARE(fixture::gridModel<LoftGridModel>(*m_menu, "grdHok")->cellText(2, 4),
+             QStringLiteral("1"));
 
     // F9 stops; the lists are saved.
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F9);
     QVERIFY(!m_menu->Monitoring());
     for (int i = 0; i < frmMenu::CommandCount; ++i)
-        QCOMPARE(m_menu->cmdKeuze(i)->isEnabled(), i != 7 && i != 9);
+        QCOMPARE(fixture::cmdKeuze(*m_menu, i)->isEnabled(), i != 7 && i != 9);
     const PigeonList arrivals = m_demo->pigeonFile(m_state->CurrentRelease().ArrivalFile);
     QCOMPARE(arrivals.size(), 3);
     QCOMPARE(arrivals[1].ELCode, pigeons[2].ELCode);
@@ -471,17 +496,17 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
         shown = d->findChild<QLabel *>("lblMessage")->text();
         pressOk(d);
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
     QVERIFY(script.done());
     QVERIFY(shown.startsWith("There is a problem with the Monitor Configuration !"));
     QVERIFY(m_menu->Monitoring());
-    QVERIFY(m_menu->cmdKeuze(frmMenu::Stop)->isEnabled());
+    QVERIFY(fixture::cmdKeuze(*m_menu, frmMenu::Stop)->isEnabled());
     // The panel says the line is dead, and keeps saying so at every refresh.
-    QVERIFY2(m_menu->lblStatus(5)->text().startsWith("Port failed: "),
-             qPrintable(m_menu->lblStatus(5)->text()));
-    QVERIFY(m_menu->lblStatus(5)->text().contains("no-such-port"));
+    QVERIFY2(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port failed: "),
+             qPrintable(fixture::lblStatus(*m_menu, fixture::StatusError)->text()));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().contains("no-such-port"));
     m_menu->RefreshGrids(false);
-    QVERIFY(m_menu->lblStatus(5)->text().startsWith("Port failed: "));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port failed: "));
 
     // Update Internet is open while monitoring. With no publishing server
     // set, Monitor On says so and online mode stays off (publishing to a
@@ -490,21 +515,22 @@ void tst_FrmMenu::startWithUnusablePortKeepsStopUsable()
     ModalScript online;
     online.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F1); });
     online.expect("frmMessage", pressOk);
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
     QVERIFY(online.done());
-    QVERIFY(!m_state->dialog.OnlineMode);
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
+    QVERIFY(!m_dialog.OnlineMode);
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
     QVERIFY(m_menu->Monitoring());
     ModalScript offline;
     offline.expect("frmOnline", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F5); });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
     QVERIFY(offline.done());
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
-    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
 
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F9);
     QVERIFY(!m_menu->Monitoring());
-    QVERIFY(m_menu->cmdKeuze(frmMenu::Start)->isEnabled());
+    QVERIFY(fixture::cmdKeuze(*m_menu, frmMenu::Start)->isEnabled());
 }
 
 void tst_FrmMenu::basketingThroughTheDialog()
@@ -513,10 +539,11 @@ void tst_FrmMenu::basketingThroughTheDialog()
     ModalScript script;
     script.expect("frmInkorven", [](QDialog *d) {
         auto *dialog = static_cast<frmInkorven *>(d);
-        dialog->optInkorven(0)->setChecked(true);
-        emit dialog->cmdInkorven()->Click();
+        fixture::child<QRadioButton>(*dialog, QStringLiteral("optInkorven_%1").arg(0))
+            ->setChecked(true);
+        emit fixture::button(*dialog, "cmdInkorven")->Click();
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
     QVERIFY(script.done());
 
     QSqlQuery query(m_state->database());
@@ -545,10 +572,10 @@ void tst_FrmMenu::basketingThroughTheDialog()
     QVERIFY(m_demo->exists("BASKET.LOS"));
     QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("BASKET.BIN"));
     QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("BASKET"));
-    QVERIFY(m_menu->Label1()->text().startsWith("BASKET "));
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), withBand);
-    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(withBand));
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+    QVERIFY(fixture::label(*m_menu, "Label1")->text().startsWith("BASKET "));
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), withBand);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(withBand));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
     // The training files are not touched by basketing.
     QCOMPARE(m_demo->bytes("training.BIN"), trainingBasket);
 }
@@ -577,14 +604,17 @@ void tst_FrmMenu::basketingOptions()
     ModalScript script;
     script.expect("frmInkorven", [&](QDialog *d) {
         auto *dialog = static_cast<frmInkorven *>(d);
-        dialog->optInkorven(option)->setChecked(true);
+        fixture::child<QRadioButton>(*dialog, QStringLiteral("optInkorven_%1").arg(option))
+            ->setChecked(true);
         if (option == 2) {
-            dialog->lstStatus()->setCurrentIndex(dialog->lstStatus()->count() > 1 ? 1 : 0);
-            chosenStatus = dialog->lstStatus()->currentData().toInt();
+            fixture::child<QComboBox>(*dialog, "lstStatus")
+                ->setCurrentIndex(fixture::child<QComboBox>(*dialog, "lstStatus")->count() > 1 ? 1
+                                                                                               : 0);
+            chosenStatus = fixture::child<QComboBox>(*dialog, "lstStatus")->currentData().toInt();
         }
         fixture::typeKey(d, Qt::Key_F10);
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
     QVERIFY(script.done());
     if (option == 2)
         marked = marked.arg(chosenStatus);
@@ -614,7 +644,8 @@ void tst_FrmMenu::basketingOptions()
     QVERIFY(release.existed);
     QCOMPARE(release.release.PlaceName, QStringLiteral("BASKET"));
     QCOMPARE(release.release.LosTijd, QStringLiteral("06:00"));
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), int(expectedBands.size()));
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(),
+             int(expectedBands.size()));
 }
 
 void tst_FrmMenu::eraseRaceThroughTheDialog()
@@ -634,7 +665,7 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
     journal.close();
     m_menu->SetupArrivalGrids();
     m_menu->RefreshGrids(true);
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 1);
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 1);
     const QStringList erased{"BASKET.BIN",   "BASKET.AAN",   "BASKET.VRE",
                              "training.BIN", "training.AAN", "training.VRE"};
     for (const QString &f : erased)
@@ -644,14 +675,16 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
     ModalScript script;
     script
         .expect("frmInkorven",
-                [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<frmInkorven *>(d), "cmdEraseRace")->Click();
+                })
         .expect("frmJaNee", [&](QDialog *d) {
             question = d->findChild<QLabel *>("lblMessage")->text();
             answer(d, 'y');
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
     QVERIFY(script.done());
-    QCOMPARE(m_state->dialog.DialogCancelled, false);
+    QCOMPARE(m_dialog.DialogCancelled, false);
     // The question names every file that goes.
     for (const QString &f : erased)
         QVERIFY2(question.contains(f, Qt::CaseInsensitive), qPrintable(question));
@@ -661,12 +694,12 @@ void tst_FrmMenu::eraseRaceThroughTheDialog()
         QVERIFY2(m_demo->exists(f), qPrintable(f));
     // The erased lists of the current release are gone from the screen and
     // no later save writes them back.
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), 0);
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
-    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), 0);
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 0);
     QCOMPARE(m_state->StrayList().size(), 1);
-    emit m_menu->cmdAlle()->Click();
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    emit fixture::button(*m_menu, "cmdAlle")->Click();
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
     for (const QString &f : erased)
         QVERIFY2(!m_demo->exists(f), qPrintable(f));
     // A band read after the erasing is a new stray; its file holds it alone.
@@ -693,8 +726,8 @@ void tst_FrmMenu::selectRaceWithTraining()
     m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
     m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
     m_menu->RefreshGrids(true);
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 1);
-    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 1);
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
     QByteArray cut = m_demo->bytes("training.LOS");
     if (damaged) {
         cut.chop(4);
@@ -710,7 +743,7 @@ void tst_FrmMenu::selectRaceWithTraining()
             said = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F6);
     QTRY_VERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpectedTexts().join('\n')));
     if (damaged) {
@@ -727,14 +760,14 @@ void tst_FrmMenu::selectRaceWithTraining()
     QCOMPARE(int(m_state->ArrivalList().size()), 1);
     QCOMPARE(int(m_demo->pigeonFile("training.BIN").size()) - 1, active);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
-    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), active);
-    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
-    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 0);
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), active);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("0"));
     const ReleaseReadResult written = ReadRelease(m_demo->folder(), "training.LOS");
     QCOMPARE(written.release, m_state->CurrentRelease());
-    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
+    QCOMPARE(fixture::label(*m_menu, "Label1")->text(), m_state->releaseLabel());
 }
 
 void tst_FrmMenu::selectRaceRebuildsGrids()
@@ -744,29 +777,33 @@ void tst_FrmMenu::selectRaceRebuildsGrids()
     m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
     m_menu->SetupArrivalGrids();
     m_menu->RefreshGrids(true);
-    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
-    const int racePigeons = m_menu->pigeonModel()->rowCount();
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
+    const int racePigeons = fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount();
     const PigeonList training = m_demo->pigeonFile("training.BIN");
     QVERIFY(racePigeons != int(training.size()) - 1);
 
     ModalScript script;
     script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "training.LOS"); });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F6);
     QVERIFY(script.done());
-    QCOMPARE(m_state->dialog.DialogChoice, 0);
+    QCOMPARE(m_dialog.DialogChoice, 0);
     QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("training.BIN"));
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), int(training.size()) - 1);
-    QCOMPARE(m_menu->pigeonModel()->cellText(1, 1), training[1].ELCode.trimmed());
-    QCOMPARE(m_menu->Label1()->text(), m_state->releaseLabel());
-    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(training.size() - 1));
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(),
+             int(training.size()) - 1);
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->cellText(1, 1),
+             training[1].ELCode.trimmed());
+    QCOMPARE(fixture::label(*m_menu, "Label1")->text(), m_state->releaseLabel());
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(),
+             QString::number(training.size() - 1));
     // The stray grid shows the strays of the release taken up only, also
     // after Reset Timing; the race keeps its own.
-    QCOMPARE(m_menu->strayModel()->rowCount(), 0);
-    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 0);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("0"));
     m_state->ProcessDetection(detection("QQQQ0002", 1, 1, 9, 31, 5));
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
-    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
-    QCOMPARE(m_menu->strayModel()->cellText(1, 1), QStringLiteral("QQQQ0002"));
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->cellText(1, 1),
+             QStringLiteral("QQQQ0002"));
     QCOMPARE(readStrayFile(m_demo->folder(), "BASKET.VRE").list.size(), 2);
     QCOMPARE(readStrayFile(m_demo->folder(), "training.VRE").list.size(), 2);
 }
@@ -777,21 +814,23 @@ void tst_FrmMenu::resetTiming()
     m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
     m_state->ProcessDetection(detection(band(pigeons[2]), 1, 2, 9, 31, 0));
     m_menu->RefreshGrids(false);
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 2);
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 2);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 3);
 
     ModalScript yes;
     yes.expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
     QVERIFY(yes.done());
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
-    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("0"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("0"));
     QCOMPARE(int(m_state->ArrivalList().size()), 1);
     QCOMPARE(int(m_demo->pigeonFile("training.AAN").size()), 1);
     for (const PigeonEntry &e : m_demo->pigeonFile("training.BIN"))
         QVERIFY(!e.Arrived);
-    for (int row = 1; row <= m_menu->pigeonModel()->rowCount(); ++row)
-        QVERIFY(m_menu->pigeonModel()->cellText(row, 4).isEmpty());
+    for (int row = 1; row <= fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount();
+         ++row)
+        QVERIFY(
+            fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->cellText(row, 4).isEmpty());
 }
 
 void tst_FrmMenu::filters_data()
@@ -810,39 +849,43 @@ void tst_FrmMenu::filters()
     m_state->ProcessDetection(detection(band(pigeons[1]), 1, 1, 9, 30, 0));
     m_state->ProcessDetection(detection(band(pigeons[5]), 1, 1, 9, 31, 0));
     m_state->ProcessDetection(detection(band(pigeons[7]), 1, 2, 9, 32, 0));
-    cmdMM *buttons[3] = {m_menu->cmdAlle(), m_menu->cmdBinnen(), m_menu->cmdBuiten()};
+    cmdMM *buttons[3] = {fixture::button(*m_menu, "cmdAlle"), fixture::button(*m_menu, "cmdBinnen"),
+                         fixture::button(*m_menu, "cmdBuiten")};
     emit buttons[button]->Click();
     QCOMPARE(m_menu->GridFilter(), button);
     for (int i = 0; i < 3; ++i) // the chosen filter reads in bold
         QCOMPARE(buttons[i]->FontBold(), i == button);
     const int expected[3] = {total, 3, total - 3};
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), expected[button]);
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(),
+             expected[button]);
     // Counts are the same under every filter.
-    QCOMPARE(m_menu->lblStatus(1)->text(), QString::number(total));
-    QCOMPARE(m_menu->lblStatus(2)->text(), QStringLiteral("3"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::PigeonsOut)->text(), QString::number(total));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Arrived)->text(), QStringLiteral("3"));
     QCOMPARE(m_menu->AntennaCounts()[0], 2);
     QCOMPARE(m_menu->AntennaCounts()[1], 1);
-    QCOMPARE(m_menu->loftModel()->cellText(1, 4), QStringLiteral("2"));
+    QCOMPARE(fixture::gridModel<LoftGridModel>(*m_menu, "grdHok")->cellText(1, 4),
+             QStringLiteral("2"));
 }
 
 void tst_FrmMenu::focusHighlight()
 {
-    m_menu->grdHok()->setFocus();
-    QTRY_VERIFY(m_menu->grdHok()->hasFocus());
-    QVERIFY(frmMenu::highlightShown(m_menu->grdHok())); // 64 rows
-    m_menu->grdAankomst()->setFocus();
-    QTRY_VERIFY(m_menu->grdAankomst()->hasFocus());
-    QVERIFY(!frmMenu::highlightShown(m_menu->grdHok()));
-    QVERIFY(!frmMenu::highlightShown(m_menu->grdAankomst())); // heading row only
-    m_menu->grdDuiven()->setFocus();
-    QTRY_VERIFY(m_menu->grdDuiven()->hasFocus());
-    QVERIFY(frmMenu::highlightShown(m_menu->grdDuiven()));
+    fixture::grid(*m_menu, "grdHok")->setFocus();
+    QTRY_VERIFY(fixture::grid(*m_menu, "grdHok")->hasFocus());
+    QVERIFY(frmMenu::highlightShown(fixture::grid(*m_menu, "grdHok"))); // 64 rows
+    fixture::grid(*m_menu, "grdAankomst")->setFocus();
+    QTRY_VERIFY(fixture::grid(*m_menu, "grdAankomst")->hasFocus());
+    QVERIFY(!frmMenu::highlightShown(fixture::grid(*m_menu, "grdHok")));
+    QVERIFY(!frmMenu::highlightShown(fixture::grid(*m_menu, "grdAankomst"))); // heading row only
+    fixture::grid(*m_menu, "grdDuiven")->setFocus();
+    QTRY_VERIFY(fixture::grid(*m_menu, "grdDuiven")->hasFocus());
+    QVERIFY(frmMenu::highlightShown(fixture::grid(*m_menu, "grdDuiven")));
 }
 
 void tst_FrmMenu::tabLeavesTheGrids()
 {
     for (QTableView *grid :
-         {m_menu->grdDuiven(), m_menu->grdAankomst(), m_menu->grdVreemd(), m_menu->grdHok()}) {
+         {fixture::grid(*m_menu, "grdDuiven"), fixture::grid(*m_menu, "grdAankomst"),
+          fixture::grid(*m_menu, "grdVreemd"), fixture::grid(*m_menu, "grdHok")}) {
         grid->setFocus();
         QTRY_VERIFY(grid->hasFocus());
         QTest::keyClick(grid, Qt::Key_Tab);
@@ -876,15 +919,16 @@ void tst_FrmMenu::officialFlightsLeaveBothReleasesFiles()
             said = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F10);
     QVERIFY(script.done());
     // BASKET has no arrival file: no race is made, and the message says why.
     QVERIFY2(said.contains("no arrival file"), qPrintable(said));
     QCOMPARE(raceCount(), racesBefore);
     QCOMPARE(m_state->CurrentRelease().BasketFile, QStringLiteral("BASKET.BIN"));
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 0); // the lists followed
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(),
+             0); // the lists followed
 
-    emit m_menu->cmdAlle()->Click();
+    emit fixture::button(*m_menu, "cmdAlle")->Click();
     for (const QString &f : files)
         QVERIFY2(m_demo->bytes(f) == before[f], qPrintable(f));
     // The race's empty arrival list is all that was written for it.
@@ -910,7 +954,8 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
     QVERIFY(query.next());
     const int raceId = query.value(0).toInt() + 1;
 
-    PanelWatcher panel(m_menu->panProgress(), m_menu->lblComment());
+    PanelWatcher panel(fixture::child<QFrame>(*m_menu, "panProgress"),
+                       fixture::label(*m_menu, "lblComment"));
     QString question;
     QString said;
     ModalScript script;
@@ -924,7 +969,7 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
             said = d->findChild<QLabel *>("lblMessage")->text();
             answer(d, 'n'); // no result list now
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F10);
     QVERIFY2(script.done(),
              qPrintable(script.seen().join(',') + " / " + script.unexpectedTexts().join(',')));
     QCOMPARE(question, QStringLiteral("Do you want to make the race of the release ?"));
@@ -933,9 +978,10 @@ void tst_FrmMenu::officialFlightsMakeTheChosenRace()
                        .arg(datum));
     QCOMPARE(panel.shownComments,
              QStringList{QStringLiteral("Make race entry for selected release ...")});
-    QVERIFY(m_menu->panProgress()->isHidden());
-    QCOMPARE(m_menu->lblPercent()->text(), QStringLiteral("100%"));
-    QCOMPARE(m_menu->arrivalModel()->rowCount(), 2); // the lists follow the chosen release
+    QVERIFY(fixture::child<QFrame>(*m_menu, "panProgress")->isHidden());
+    QCOMPARE(fixture::label(*m_menu, "lblPercent")->text(), QStringLiteral("100%"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(),
+             2); // the lists follow the chosen release
 
     QVERIFY(query.exec("SELECT Datum, deelnemers, training FROM Wedstrijd WHERE IDWedstrijd = " +
                        QString::number(raceId)));
@@ -987,7 +1033,7 @@ void tst_FrmMenu::resultProcessingWithoutBasketChangesNothing()
             said = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F4);
     QVERIFY2(script.done(),
              qPrintable(script.seen().join(',') + " / " + script.unexpectedTexts().join(',')));
     QCOMPARE(question,
@@ -999,7 +1045,7 @@ void tst_FrmMenu::resultProcessingWithoutBasketChangesNothing()
         arrivedAfter << query.value(0).toInt();
     QCOMPARE(arrivedAfter, arrivedBefore);
     QVERIFY(!m_demo->exists("RACE1.BIN"));
-    QVERIFY(m_menu->panProgress()->isHidden());
+    QVERIFY(fixture::child<QFrame>(*m_menu, "panProgress")->isHidden());
 }
 
 void tst_FrmMenu::resultProcessingWritesArrivals()
@@ -1019,7 +1065,7 @@ void tst_FrmMenu::resultProcessingWritesArrivals()
             said = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F4);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F4);
     QVERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
     // It says what it did.
@@ -1032,8 +1078,8 @@ void tst_FrmMenu::resultProcessingWritesArrivals()
     QList<int> expected{first, second};
     std::sort(expected.begin(), expected.end());
     QCOMPARE(arrived, expected);
-    QVERIFY(m_menu->panProgress()->isHidden());
-    QCOMPARE(m_menu->lblPercent()->text(), QStringLiteral("100%"));
+    QVERIFY(fixture::child<QFrame>(*m_menu, "panProgress")->isHidden());
+    QCOMPARE(fixture::label(*m_menu, "lblPercent")->text(), QStringLiteral("100%"));
 }
 
 void tst_FrmMenu::loadPigeonsWithoutClockLoader()
@@ -1053,7 +1099,7 @@ void tst_FrmMenu::loadPigeonsWithoutClockLoader()
             said = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F5);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F5);
     QVERIFY(script.done());
     QVERIFY2(said.contains("perchup"), qPrintable(said));
 }
@@ -1061,7 +1107,7 @@ void tst_FrmMenu::loadPigeonsWithoutClockLoader()
 void tst_FrmMenu::closingTheFrameAsksFirst()
 {
     m_menu.reset();
-    mdiBack frame(*m_state);
+    mdiBack frame(*m_state, m_dialog);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     QSignalSpy ended(&frame, &mdiBack::programEnded);
@@ -1076,7 +1122,7 @@ void tst_FrmMenu::closingTheFrameAsksFirst()
     // Exit [F12], answered Yes, ends the program.
     ModalScript yes;
     yes.expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); });
-    QTest::keyClick(frame.menu()->grdDuiven(), Qt::Key_F12);
+    QTest::keyClick(fixture::grid(*frame.menu(), "grdDuiven"), Qt::Key_F12);
     QVERIFY(yes.done());
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.first().first().toInt(), 0);
@@ -1093,6 +1139,7 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
     QVERIFY(basket.resize(4 + 2 * PigeonRecordSize + 50));
     basket.close();
     const QByteArray damaged = m_demo->bytes("training.BIN");
+    m_dialog = {};
     m_state = m_demo->startState();
     QVERIFY(m_state);
 
@@ -1105,7 +1152,8 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
     startMenu();
     QTRY_VERIFY(script.done());
     QVERIFY2(said.contains("training.BIN", Qt::CaseInsensitive), qPrintable(said));
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), 2); // the whole records
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(),
+             2); // the whole records
     QCOMPARE(m_demo->bytes("training.BIN"), damaged);
     // The damaged original is kept beside it, for good.
     QVERIFY2(said.contains("training.BIN.damaged"), qPrintable(said));
@@ -1114,11 +1162,11 @@ void tst_FrmMenu::damagedBasketIsReportedAndKept()
 
 void tst_FrmMenu::newStrayRefreshesTheStatusPanel()
 {
-    m_menu->lblStatus(5)->setText(QStringLiteral("7"));
+    fixture::lblStatus(*m_menu, fixture::StatusError)->setText(QStringLiteral("7"));
     m_state->ProcessDetection(detection("QQQQ0001", 1, 1, 9, 30, 5));
-    QCOMPARE(m_menu->lblStatus(3)->text(), QStringLiteral("1"));
-    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
-    QCOMPARE(m_menu->strayModel()->rowCount(), 1);
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::Strays)->text(), QStringLiteral("1"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::gridModel<StrayGridModel>(*m_menu, "grdVreemd")->rowCount(), 1);
 }
 
 QMap<QString, QByteArray> tst_FrmMenu::snapshot()
@@ -1244,17 +1292,18 @@ void tst_FrmMenu::questionsBeforeDataLoss()
     case ResetTimingCommand:
         if (somethingToLose)
             script.expect("frmJaNee", ask);
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
         break;
     case EraseRaceCommand:
-        script.expect("frmInkorven",
-                      [](QDialog *d) { emit static_cast<frmInkorven *>(d)->cmdMM1()->Click(); });
+        script.expect("frmInkorven", [](QDialog *d) {
+            emit fixture::button(*static_cast<frmInkorven *>(d), "cmdEraseRace")->Click();
+        });
         if (somethingToLose) {
             script.expect("frmJaNee", ask);
             if (answer == 'n')
                 script.expect("frmInkorven", exitDialog);
         }
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
         break;
     case BasketingCommand:
         script.expect("frmInkorven", [](QDialog *d) { fixture::typeKey(d, Qt::Key_F10); });
@@ -1263,7 +1312,7 @@ void tst_FrmMenu::questionsBeforeDataLoss()
             if (answer == 'n')
                 script.expect("frmInkorven", exitDialog);
         }
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F8);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F8);
         break;
     case OfficialFlightsCommand:
         script.expect("frmKiesLossing", [](QDialog *d) { chooseFile(d, "BASKET.LOS"); })
@@ -1272,7 +1321,7 @@ void tst_FrmMenu::questionsBeforeDataLoss()
             script.expect("frmJaNee", ask);
         if (!somethingToLose || answer == 'y') // what was made, and whether to print it
             script.expect("frmJaNee", [](QDialog *d) { fixture::typeChar(d, 'n'); });
-        QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+        QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F10);
         break;
     }
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
@@ -1292,7 +1341,7 @@ void tst_FrmMenu::questionsBeforeDataLoss()
     case ResetTimingCommand:
         QCOMPARE(m_state->ArrivalList().size(), 1);
         QCOMPARE(m_demo->pigeonFile("training.AAN").size(), 1);
-        QCOMPARE(m_menu->arrivalModel()->rowCount(), 0);
+        QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 0);
         break;
     case EraseRaceCommand:
         for (const QString &f : eraseRaceFileNames())
@@ -1303,7 +1352,8 @@ void tst_FrmMenu::questionsBeforeDataLoss()
     case BasketingCommand:
         QCOMPARE(m_state->CurrentRelease().PlaceName, QStringLiteral("BASKET"));
         // The arrivals left in the folder show; the operator knew.
-        QCOMPARE(m_menu->arrivalModel()->rowCount(), somethingToLose ? 2 : 0);
+        QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(),
+                 somethingToLose ? 2 : 0);
         break;
     case OfficialFlightsCommand:
         QCOMPARE(raceCount(), racesBefore + 1);
@@ -1323,32 +1373,35 @@ void tst_FrmMenu::failedStartLeadsToThePortSettings()
     ModalScript script;
     script
         .expect("frmMessage",
-                [](QDialog *d) { emit static_cast<frmMessage *>(d)->cmdAction()->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<frmMessage *>(d), "cmdAction")->Click();
+                })
         .expect("frmPortSettings", [&](QDialog *d) {
             auto *dialog = static_cast<frmPortSettings *>(d);
-            dialog->txtPoort()->setText(pty.slavePath());
+            fixture::child<QLineEdit>(*dialog, "txtPoort")->setText(pty.slavePath());
             fixture::typeKey(d, Qt::Key_F10);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QVERIFY(m_menu->Monitoring());
-    QVERIFY(m_menu->receiveLoop()->isRunning());
+    QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
     QCOMPARE(m_menu->portFault(), QString());
-    QCOMPARE(m_menu->lblStatus(5)->text(), QStringLiteral("None"));
+    QCOMPARE(fixture::lblStatus(*m_menu, fixture::StatusError)->text(), QStringLiteral("None"));
     QCOMPARE(readSetting("Monitor", "Poort", {}), pty.slavePath());
 
     const PigeonList &pigeons = m_state->PigeonList();
     QVERIFY(pty.write(frame(band(pigeons[2]), 1, 1, 10, 0, 5, 10)));
-    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 1);
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 1);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F9);
 
     // F1 opens the same dialog while idle; Cancel keeps the settings.
     ModalScript f1;
     f1.expect("frmPortSettings", [](QDialog *d) {
-        static_cast<frmPortSettings *>(d)->txtPoort()->setText("/dev/ttyUSB9");
+        fixture::child<QLineEdit>(*static_cast<frmPortSettings *>(d), "txtPoort")
+            ->setText("/dev/ttyUSB9");
         fixture::typeKey(d, Qt::Key_Escape);
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F1);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F1);
     QVERIFY(f1.done());
     QCOMPARE(readSetting("Monitor", "Poort", {}), pty.slavePath());
 }
@@ -1361,21 +1414,23 @@ void tst_FrmMenu::lostPortComesBackByItself()
     auto pty = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::link(pty->slavePath(), link));
     m_menu->setPortOverride(link);
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
-    QVERIFY(m_menu->receiveLoop()->isRunning());
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
+    QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
     const PigeonList pigeons = m_state->PigeonList();
     QVERIFY(pty->write(frame(band(pigeons[1]), 1, 1, 10, 0, 1, 0) +
                        frame(band(pigeons[2]), 1, 1, 10, 0, 2, 0)));
-    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 2);
+    QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 2);
 
     // The adapter is pulled: the panel says so and keeps saying so. (The
     // link names nothing meanwhile: another program may get the old number.)
     QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(m_demo->root + "/unplugged", link));
     pty->close();
-    QTRY_VERIFY(m_menu->lblStatus(5)->text().startsWith("Port lost, reopening every 2 s"));
+    QTRY_VERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)
+                    ->text()
+                    .startsWith("Port lost, reopening every 2 s"));
     m_menu->RefreshStatus();
-    QVERIFY(m_menu->lblStatus(5)->text().startsWith("Port lost"));
+    QVERIFY(fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port lost"));
     QVERIFY(m_menu->Monitoring());
 
     // Plugged in again (a new pseudo-terminal behind the same link): back
@@ -1383,22 +1438,25 @@ void tst_FrmMenu::lostPortComesBackByItself()
     pty = std::make_unique<PseudoTerminal>();
     QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(pty->slavePath(), link));
-    QTRY_VERIFY_WITH_TIMEOUT(m_menu->receiveLoop()->isPortOpen(), 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isPortOpen(),
+                             6000);
     QCOMPARE(m_menu->portFault(), QString());
-    QVERIFY2(!m_menu->lblStatus(5)->text().startsWith("Port lost"),
-             qPrintable(m_menu->lblStatus(5)->text()));
+    QVERIFY2(!fixture::lblStatus(*m_menu, fixture::StatusError)->text().startsWith("Port lost"),
+             qPrintable(fixture::lblStatus(*m_menu, fixture::StatusError)->text()));
     QVERIFY(pty->write(frame(band(pigeons[3]), 1, 2, 10, 0, 9, 0)));
-    QTRY_COMPARE(m_menu->arrivalModel()->rowCount(), 3);
-    QCOMPARE(m_menu->arrivalModel()->cellText(1, 1), QStringLiteral("3"));
-    QCOMPARE(m_menu->arrivalModel()->cellText(3, 2), pigeons[1].ELCode.trimmed());
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QTRY_COMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 3);
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(1, 1),
+             QStringLiteral("3"));
+    QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->cellText(3, 2),
+             pigeons[1].ELCode.trimmed());
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F9);
     QCOMPARE(m_demo->pigeonFile(m_state->CurrentRelease().ArrivalFile).size(), 4);
 }
 
 void tst_FrmMenu::readableAt1024x768()
 {
     m_menu.reset();
-    mdiBack frame(*m_state);
+    mdiBack frame(*m_state, m_dialog);
     frame.setGeometry(0, 0, 1024, 768);
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -1408,8 +1466,8 @@ void tst_FrmMenu::readableAt1024x768()
     QVERIFY2(menu->width() <= 1024, qPrintable(QString::number(menu->width())));
 
     // Every column in view, none behind a scroll bar or cut below its text.
-    for (QTableView *grid :
-         {menu->grdDuiven(), menu->grdAankomst(), menu->grdVreemd(), menu->grdHok()}) {
+    for (QTableView *grid : {fixture::grid(*menu, "grdDuiven"), fixture::grid(*menu, "grdAankomst"),
+                             fixture::grid(*menu, "grdVreemd"), fixture::grid(*menu, "grdHok")}) {
         QVERIFY2(!grid->horizontalScrollBar()->isVisible(), qPrintable(grid->objectName()));
         QVERIFY(grid->geometry().right() < menu->width());
         const QFontMetrics metrics(grid->font());
@@ -1421,13 +1479,15 @@ void tst_FrmMenu::readableAt1024x768()
                      qPrintable(grid->objectName() + ": " + heading));
         }
     }
-    QVERIFY(menu->grdDuiven()->columnWidth(4) >=
-            QFontMetrics(menu->grdDuiven()->font()).horizontalAdvance("00:00:00"));
+    QVERIFY(fixture::grid(*menu, "grdDuiven")->columnWidth(4) >=
+            QFontMetrics(fixture::grid(*menu, "grdDuiven")->font()).horizontalAdvance("00:00:00"));
     // Captions fit their buttons.
-    QList<cmdMM *> buttons{menu->cmdAlle(), menu->cmdBinnen(), menu->cmdBuiten(),
-                           menu->cmdAfdrukken(), menu->cmdPoort()};
+    QList<cmdMM *> buttons{fixture::button(*menu, "cmdAlle"), fixture::button(*menu, "cmdBinnen"),
+                           fixture::button(*menu, "cmdBuiten"),
+                           fixture::button(*menu, "cmdAfdrukken"),
+                           fixture::button(*menu, "cmdPoort")};
     for (int i = 0; i < frmMenu::CommandCount; ++i)
-        buttons << menu->cmdKeuze(i);
+        buttons << fixture::cmdKeuze(*menu, i);
     for (cmdMM *b : buttons) {
         QFont bold = b->font();
         bold.setBold(true);
@@ -1437,17 +1497,17 @@ void tst_FrmMenu::readableAt1024x768()
     }
 
     // No message moves the grids: a long one is cut, whole in its tooltip.
-    const QRect arrivals = menu->grdAankomst()->geometry();
-    const QRect pigeons = menu->grdDuiven()->geometry();
+    const QRect arrivals = fixture::grid(*menu, "grdAankomst")->geometry();
+    const QRect pigeons = fixture::grid(*menu, "grdDuiven")->geometry();
     const QString longText = "lost, reopening every 2 s: /dev/serial/by-id/"
                              "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0 "
                              "(Input/output error)";
-    emit menu->receiveLoop()->portFailed(longText);
+    emit fixture::child<ReceiveLoop>(*menu, "receiveLoop")->portFailed(longText);
     QCoreApplication::processEvents();
-    QCOMPARE(menu->grdAankomst()->geometry(), arrivals);
-    QCOMPARE(menu->grdDuiven()->geometry(), pigeons);
-    QCOMPARE(menu->lblStatus(5)->text(), "Port " + longText);
-    QCOMPARE(menu->lblStatus(5)->toolTip(), "Port " + longText);
+    QCOMPARE(fixture::grid(*menu, "grdAankomst")->geometry(), arrivals);
+    QCOMPARE(fixture::grid(*menu, "grdDuiven")->geometry(), pigeons);
+    QCOMPARE(fixture::lblStatus(*menu, fixture::StatusError)->text(), "Port " + longText);
+    QCOMPARE(fixture::lblStatus(*menu, fixture::StatusError)->toolTip(), "Port " + longText);
 }
 
 QTEST_MAIN(tst_FrmMenu)

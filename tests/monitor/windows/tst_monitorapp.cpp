@@ -2,6 +2,7 @@
 // any window, and its end on SIGTERM.
 
 #include "currentrelease.h"
+#include "diagnosticlog.h"
 #include "frmmenu.h"
 #include "mdiback.h"
 #include "monitorapp.h"
@@ -15,7 +16,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace zpv;
@@ -37,6 +40,8 @@ private slots:
     void idleMonitorUsesNoCpu();
     void quitSignalSavesListsWithoutAsking_data();
     void quitSignalSavesListsWithoutAsking();
+    void answeredQuestionsReachTheLog_data();
+    void answeredQuestionsReachTheLog();
 
 private:
     QString monitorProgram() const;
@@ -154,11 +159,12 @@ void tst_MonitorApp::autostartWithPortOverride()
     QVERIFY(app.start(options));
     QVERIFY(app.frame()->isVisible());
     frmMenu *menu = app.frame()->menu();
-    QCOMPARE(menu->receiveLoop()->portOverride(), options.portOverride);
+    QCOMPARE(fixture::child<ReceiveLoop>(*menu, "receiveLoop")->portOverride(),
+             options.portOverride);
     QTRY_VERIFY(menu->Monitoring());
     QTRY_VERIFY(script.done());
-    QVERIFY(menu->cmdKeuze(frmMenu::Stop)->isEnabled());
-    QVERIFY(!menu->cmdKeuze(frmMenu::Start)->isEnabled());
+    QVERIFY(fixture::cmdKeuze(*menu, frmMenu::Stop)->isEnabled());
+    QVERIFY(!fixture::cmdKeuze(*menu, frmMenu::Start)->isEnabled());
     // The frame fills the work area.
     QCOMPARE(app.frame()->WorkArea()[2], float(app.frame()->width() * 15));
     QCOMPARE(app.frame()->WorkArea()[3], float(app.frame()->height() * 15));
@@ -338,6 +344,48 @@ void tst_MonitorApp::quitSignalSavesListsWithoutAsking()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(demo.bytes("training.BIN"), basket);
+}
+
+void tst_MonitorApp::answeredQuestionsReachTheLog_data()
+{
+    QTest::addColumn<char>("answer");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("No") << 'n' << "answered No";
+    QTest::newRow("Yes") << 'y' << "answered Yes";
+}
+
+// The day's log keeps which way the operator answered, and what ran.
+void tst_MonitorApp::answeredQuestionsReachTheLog()
+{
+    QFETCH(char, answer);
+    QFETCH(QString, logged);
+    fixture::DemoRoot demo(10);
+    QVERIFY2(demo.ok(), qPrintable(demo.error));
+    QVERIFY(DiagnosticLog::install(demo.root, QStringLiteral("monitor")));
+    const QString logFile = DiagnosticLog::currentFile();
+    auto uninstall = qScopeGuard([] { DiagnosticLog::uninstall(); });
+    MonitorOptions options;
+    options.root = demo.root;
+    MonitorApp app;
+    QVERIFY(app.start(options));
+    ModalScript script;
+    script.expect("frmJaNee", [answer](QDialog *d) { fixture::typeChar(d, answer); });
+    QTest::keyClick(fixture::grid(*app.frame()->menu(), "grdDuiven"), Qt::Key_F12);
+    QTRY_VERIFY(script.done());
+    QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
+    uninstall.dismiss();
+    DiagnosticLog::uninstall();
+
+    QFile file(logFile);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(logFile));
+    const QString text = QString::fromUtf8(file.readAll());
+    const QStringList lines = text.split('\n');
+    const QString expected = "Asked: Exit Vidirivavi Rezeva Divivov ? - " + logged;
+    const auto asked = std::find_if(lines.begin(), lines.end(), [&](const QString &line) {
+        return line.contains("zpv.windows") && line.contains(expected);
+    });
+    QVERIFY2(asked != lines.end(), qPrintable(text));
+    QCOMPARE(text.contains("Exit confirmed"), answer == 'y');
 }
 
 QTEST_MAIN(tst_MonitorApp)

@@ -75,7 +75,7 @@ QByteArray readAll(const QString &path)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 // A server that takes connections and never says a word: an upload to it
@@ -131,6 +131,7 @@ private:
     std::unique_ptr<FtpServer> m_ftp;
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
+    DialogState m_dialog;
     std::unique_ptr<frmMenu> m_menu;
     std::unique_ptr<PseudoTerminal> m_pty;
 };
@@ -161,6 +162,7 @@ void tst_OnlinePublishing::init()
 
     m_demo = std::make_unique<fixture::DemoRoot>(40);
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    m_dialog = {};
     m_state = m_demo->startState();
     QVERIFY2(m_state, qPrintable(m_demo->error));
     // Race day: a basket of every pigeon, released at Noyon.
@@ -174,7 +176,7 @@ void tst_OnlinePublishing::init()
 
     m_pty = std::make_unique<PseudoTerminal>();
     QVERIFY(m_pty->isValid());
-    m_menu = std::make_unique<frmMenu>(*m_state);
+    m_menu = std::make_unique<frmMenu>(*m_state, m_dialog);
     m_menu->setPortOverride(m_pty->slavePath());
     m_menu->resize(1024, 768);
     m_menu->show();
@@ -220,17 +222,17 @@ void tst_OnlinePublishing::pressInOnlineWindow(Qt::Key key, QString *message)
             *message = d->findChild<QLabel *>("lblMessage")->text();
             pressOk(d);
         });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QCOMPARE(script.unexpected(), QStringList());
 }
 
 void tst_OnlinePublishing::startMonitoring()
 {
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F2);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F2);
     QVERIFY(m_menu->Monitoring());
-    QVERIFY(m_menu->receiveLoop()->isRunning());
-    QVERIFY(m_menu->cmdKeuze(frmMenu::UpdateInternet)->isEnabled());
+    QVERIFY(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop")->isRunning());
+    QVERIFY(fixture::cmdKeuze(*m_menu, frmMenu::UpdateInternet)->isEnabled());
 }
 
 void tst_OnlinePublishing::arrive(int pigeonIndex, int second)
@@ -278,24 +280,27 @@ void tst_OnlinePublishing::publishesAfterEachBurst()
     startServer();
     writeSettings(m_ftp->url());
     startMonitoring();
-    const QRect pigeonGrid = m_menu->grdDuiven()->geometry();
-    const QRect arrivalGrid = m_menu->grdAankomst()->geometry();
+    const QRect pigeonGrid = fixture::grid(*m_menu, "grdDuiven")->geometry();
+    const QRect arrivalGrid = fixture::grid(*m_menu, "grdAankomst")->geometry();
 
-    QSignalSpy published(&m_menu->online()->link(), &publish::PublishLink::published);
+    QSignalSpy published(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                         &publish::PublishLink::published);
     pressInOnlineWindow(Qt::Key_F1);
-    QVERIFY(m_state->dialog.OnlineMode);
-    QVERIFY(m_menu->online()->isOn());
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
-    QCOMPARE(m_menu->lblStatusOnline()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QVERIFY(m_dialog.OnlineMode);
+    QVERIFY(fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->isOn());
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("UPDATING"));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->palette().color(QPalette::WindowText),
+             QColor(0, 255, 0));
     // The page of the release goes out at once, before any arrival.
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
     QVERIFY(QFile::exists(served(pageName())));
-    QVERIFY2(m_menu->lblOnlineOutcome()->text().startsWith("Last page published at "),
-             qPrintable(m_menu->lblOnlineOutcome()->text()));
+    QVERIFY2(
+        fixture::label(*m_menu, "lblOnlineOutcome")->text().startsWith("Last page published at "),
+        qPrintable(fixture::label(*m_menu, "lblOnlineOutcome")->text()));
 
     // Two bursts: each save reaches the server within 5 s, as the page
     // Skyloft's Clocking list button makes from the saved file.
-    QSignalSpy saved(m_menu->receiveLoop(), &ReceiveLoop::listsSaved);
+    QSignalSpy saved(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop"), &ReceiveLoop::listsSaved);
     for (int burst = 1; burst <= 2; ++burst) {
         // The first right after the page of the switch (held to 2 s between
         // uploads), the second after a pause.
@@ -306,7 +311,7 @@ void tst_OnlinePublishing::publishesAfterEachBurst()
         QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 5000);
         QElapsedTimer latency;
         latency.start();
-        QCOMPARE(m_menu->arrivalModel()->rowCount(), burst);
+        QCOMPARE(fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), burst);
         const QByteArray page = clockingPage();
         QVERIFY(page.contains(m_state->ArrivalList()
                                   .at(burst)
@@ -326,11 +331,14 @@ void tst_OnlinePublishing::publishesAfterEachBurst()
              QStringLiteral("10:41:14.37"));
 
     // The status says when the last page went out; the grids stay put.
-    QTRY_VERIFY(m_menu->lblOnlineOutcome()->text().startsWith("Last page published at "));
-    QCOMPARE(m_menu->lblOnlineOutcome()->palette().color(QPalette::WindowText), QColor(0, 0x80, 0));
-    QCOMPARE(m_menu->lblOnlineReason()->text(), m_ftp->url() + "/" + RemoteFolder + "/");
-    QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
-    QCOMPARE(m_menu->grdAankomst()->geometry(), arrivalGrid);
+    QTRY_VERIFY(
+        fixture::label(*m_menu, "lblOnlineOutcome")->text().startsWith("Last page published at "));
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineOutcome")->palette().color(QPalette::WindowText),
+             QColor(0, 0x80, 0));
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineReason")->text(),
+             m_ftp->url() + "/" + RemoteFolder + "/");
+    QCOMPARE(fixture::grid(*m_menu, "grdDuiven")->geometry(), pigeonGrid);
+    QCOMPARE(fixture::grid(*m_menu, "grdAankomst")->geometry(), arrivalGrid);
     QCOMPARE(QDir(m_served->filePath(RemoteFolder)).entryList({"*.part"}, QDir::Files),
              QStringList());
 }
@@ -340,8 +348,9 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     startServer();
     writeSettings(m_ftp->url());
     startMonitoring();
-    const QRect pigeonGrid = m_menu->grdDuiven()->geometry();
-    QSignalSpy published(&m_menu->online()->link(), &publish::PublishLink::published);
+    const QRect pigeonGrid = fixture::grid(*m_menu, "grdDuiven")->geometry();
+    QSignalSpy published(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                         &publish::PublishLink::published);
     pressInOnlineWindow(Qt::Key_F1);
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
 
@@ -351,8 +360,9 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     m_ftp->stop();
     SilentServer silent;
     QVERIFY(silent.listen(port));
-    QSignalSpy saved(m_menu->receiveLoop(), &ReceiveLoop::listsSaved);
-    QSignalSpy failed(&m_menu->online()->link(), &publish::PublishLink::publishFailed);
+    QSignalSpy saved(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop"), &ReceiveLoop::listsSaved);
+    QSignalSpy failed(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                      &publish::PublishLink::publishFailed);
     arrive(5, 3);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 2000);
     // Past the 2 s between uploads: the upload now waits on the silent server.
@@ -362,7 +372,8 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     QElapsedTimer taken;
     taken.start();
     arrive(6, 4);
-    QTRY_COMPARE_WITH_TIMEOUT(m_menu->arrivalModel()->rowCount(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        fixture::gridModel<ArrivalGridModel>(*m_menu, "grdAankomst")->rowCount(), 2, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 2, 2000);
     qInfo("an arrival shown and saved in %lld ms while an upload hangs", taken.elapsed());
     QCOMPARE(failed.size(), 0); // still hanging
@@ -372,35 +383,39 @@ void tst_OnlinePublishing::serverAwayNeverHoldsUpTiming()
     // It goes too: the failure shows under the online label, in red, cut to
     // fit, and the grids stay where they were.
     silent.close();
-    QTRY_VERIFY_WITH_TIMEOUT(m_menu->online()->statusIsError(), 30000);
-    QVERIFY2(m_menu->lblOnlineOutcome()->text().startsWith("Upload failed at "),
-             qPrintable(m_menu->lblOnlineOutcome()->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->statusIsError(), 30000);
+    QVERIFY2(fixture::label(*m_menu, "lblOnlineOutcome")->text().startsWith("Upload failed at "),
+             qPrintable(fixture::label(*m_menu, "lblOnlineOutcome")->text()));
     // The reason itself, what libcurl says (the step and the server are in the online window).
-    const QString reason = m_menu->lblOnlineReason()->text();
+    const QString reason = fixture::label(*m_menu, "lblOnlineReason")->text();
     QVERIFY2(!reason.isEmpty() && !reason.contains("Sending"), qPrintable(reason));
-    QCOMPARE(m_menu->lblOnlineReason()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(m_menu->lblOnlineOutcome()->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("UPDATING"));
-    QCOMPARE(m_menu->grdDuiven()->geometry(), pigeonGrid);
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineReason")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineOutcome")->palette().color(QPalette::WindowText),
+             QColor(255, 0, 0));
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("UPDATING"));
+    QCOMPARE(fixture::grid(*m_menu, "grdDuiven")->geometry(), pigeonGrid);
     // The online window tells it in full.
     QString detail;
     ModalScript look;
     look.expect("frmOnline", [&](QDialog *d) {
-        detail = static_cast<frmOnline *>(d)->lblLastUpload()->text();
+        detail = fixture::label(*static_cast<frmOnline *>(d), "lblLastUpload")->text();
         fixture::typeKey(d, Qt::Key_Escape);
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
     QVERIFY(look.done());
     QVERIFY2(detail.startsWith("Upload failed at ") && detail.contains(pageName()) &&
                  detail.contains(m_ftp->url()) && detail.contains("Last page published at "),
              qPrintable(detail));
-    QVERIFY(m_state->dialog.OnlineMode);
+    QVERIFY(m_dialog.OnlineMode);
 
     // The server comes back on its address: the page catches up by itself.
     startServer(port);
     QTRY_COMPARE_WITH_TIMEOUT(readAll(served(pageName())), clockingPage(), 20000);
-    QTRY_VERIFY(!m_menu->online()->statusIsError());
-    QVERIFY(m_menu->lblOnlineOutcome()->text().startsWith("Last page published at "));
+    QTRY_VERIFY(!fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->statusIsError());
+    QVERIFY(
+        fixture::label(*m_menu, "lblOnlineOutcome")->text().startsWith("Last page published at "));
 }
 
 void tst_OnlinePublishing::idleOnlinePublishesOnlyChangedLists()
@@ -408,21 +423,22 @@ void tst_OnlinePublishing::idleOnlinePublishesOnlyChangedLists()
     startServer();
     writeSettings(m_ftp->url());
     startMonitoring();
-    QSignalSpy published(&m_menu->online()->link(), &publish::PublishLink::published);
+    QSignalSpy published(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                         &publish::PublishLink::published);
     pressInOnlineWindow(Qt::Key_F1);
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
-    QSignalSpy saved(m_menu->receiveLoop(), &ReceiveLoop::listsSaved);
+    QSignalSpy saved(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop"), &ReceiveLoop::listsSaved);
     arrive(2, 9);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 2, 5000);
     QCOMPARE(readAll(served(pageName())), clockingPage());
 
     // Stopped, still online: saves that change nothing send nothing.
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F9);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F9);
     QVERIFY(!m_menu->Monitoring());
-    QVERIFY(m_menu->online()->isOn());
-    emit m_menu->cmdBinnen()->Click(); // a grid filter saves the lists
-    emit m_menu->cmdAlle()->Click();
+    QVERIFY(fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->isOn());
+    emit fixture::button(*m_menu, "cmdBinnen")->Click(); // a grid filter saves the lists
+    emit fixture::button(*m_menu, "cmdAlle")->Click();
     const qsizetype uploads = published.size();
     QTest::qWait(2500);
     QCOMPARE(published.size(), uploads);
@@ -430,7 +446,7 @@ void tst_OnlinePublishing::idleOnlinePublishesOnlyChangedLists()
     // Reset Timing empties the arrivals: the page follows.
     ModalScript reset;
     reset.expect("frmJaNee", [](QDialog *d) { fixture::typeChar(d, 'y'); });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F7);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F7);
     QVERIFY(reset.done());
     QTRY_COMPARE_WITH_TIMEOUT(
         QJsonDocument::fromJson(readAll(served(jsonName()))).object()["arrivals"].toArray().size(),
@@ -446,12 +462,13 @@ void tst_OnlinePublishing::idleOnlinePublishesOnlyChangedLists()
     ModalScript select;
     select.expect("frmKiesLossing", [](QDialog *d) {
         auto *chooser = static_cast<frmKiesLossing *>(d);
-        const auto found = chooser->lstLossing()->findItems("training.LOS", Qt::MatchFixedString);
+        const auto found = fixture::child<QListWidget>(*chooser, "lstLossing")
+                               ->findItems("training.LOS", Qt::MatchFixedString);
         QVERIFY(!found.isEmpty());
-        chooser->lstLossing()->setCurrentItem(found.first());
-        emit chooser->cmdOk()->Click();
+        fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+        emit fixture::button(*chooser, "cmdOk")->Click();
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F6);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F6);
     QVERIFY(select.done());
     QCOMPARE(pageName(), QStringLiteral("training.htm"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(served("training.htm")), 5000);
@@ -463,18 +480,19 @@ void tst_OnlinePublishing::switchingOffStopsUploads()
     startServer();
     writeSettings(m_ftp->url());
     startMonitoring();
-    QSignalSpy published(&m_menu->online()->link(), &publish::PublishLink::published);
+    QSignalSpy published(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                         &publish::PublishLink::published);
     pressInOnlineWindow(Qt::Key_F1);
     QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
     const QByteArray before = readAll(served(pageName()));
 
     pressInOnlineWindow(Qt::Key_F5);
-    QVERIFY(!m_state->dialog.OnlineMode);
-    QVERIFY(!m_menu->online()->isOn());
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
-    QCOMPARE(m_menu->lblOnlineOutcome()->text(), QString());
+    QVERIFY(!m_dialog.OnlineMode);
+    QVERIFY(!fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->isOn());
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineOutcome")->text(), QString());
 
-    QSignalSpy saved(m_menu->receiveLoop(), &ReceiveLoop::listsSaved);
+    QSignalSpy saved(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop"), &ReceiveLoop::listsSaved);
     arrive(4, 1);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 5000);
     QTest::qWait(3000);
@@ -509,14 +527,14 @@ void tst_OnlinePublishing::failedLoginLeavesOnlineOff()
     QVERIFY2(shown.startsWith(message + "\n\n"), qPrintable(shown));
     QVERIFY2(shown.contains("Online mode stays off"), qPrintable(shown));
     QVERIFY(!shown.contains(password));
-    QVERIFY(!m_state->dialog.OnlineMode);
-    QVERIFY(!m_menu->online()->isOn());
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
-    QCOMPARE(m_menu->lblOnlineOutcome()->text(), QString());
+    QVERIFY(!m_dialog.OnlineMode);
+    QVERIFY(!fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->isOn());
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineOutcome")->text(), QString());
     QVERIFY(m_menu->Monitoring());
 
     // Arrivals are timed as ever; nothing goes to the server.
-    QSignalSpy saved(m_menu->receiveLoop(), &ReceiveLoop::listsSaved);
+    QSignalSpy saved(fixture::child<ReceiveLoop>(*m_menu, "receiveLoop"), &ReceiveLoop::listsSaved);
     arrive(3, 2);
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 5000);
     QTest::qWait(500);
@@ -543,30 +561,31 @@ void tst_OnlinePublishing::cancelWhileTheServerIsSilent()
     script.expect("frmOnline", [&](QDialog *d) {
         fixture::typeKey(d, Qt::Key_F1);
         QTimer::singleShot(500, d, [&, d] {
-            connecting = static_cast<frmOnline *>(d)->lblLastUpload()->text();
-            outcome = m_menu->lblOnlineOutcome()->text();
+            connecting = fixture::label(*static_cast<frmOnline *>(d), "lblLastUpload")->text();
+            outcome = fixture::label(*m_menu, "lblOnlineOutcome")->text();
             waited.start();
             fixture::typeKey(d, Qt::Key_Escape);
         });
     });
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F11);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F11);
     QVERIFY(script.done());
     QVERIFY(waited.isValid() && waited.elapsed() < 1000);
     QVERIFY2(connecting.startsWith("Connecting to ftp://127.0.0.1:"), qPrintable(connecting));
     QCOMPARE(outcome, QStringLiteral("Connecting ..."));
-    QVERIFY(m_state->dialog.DialogCancelled);
-    QVERIFY(!m_state->dialog.OnlineMode);
-    QCOMPARE(m_menu->lblStatusOnline()->text(), QStringLiteral("OFF"));
+    QVERIFY(m_dialog.DialogCancelled);
+    QVERIFY(!m_dialog.OnlineMode);
+    QCOMPARE(fixture::label(*m_menu, "lblStatusOnline")->text(), QStringLiteral("OFF"));
 
     // The login fails once the silent server goes; nobody is told, and
     // online mode stays off.
-    QSignalSpy answered(&m_menu->online()->link(), &publish::PublishLink::connectFinished);
+    QSignalSpy answered(&fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->link(),
+                        &publish::PublishLink::connectFinished);
     silent.close();
     QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 30000);
     QTest::qWait(100);
     QCOMPARE(script.unexpected(), QStringList());
-    QVERIFY(!m_menu->online()->isOn());
-    QCOMPARE(m_menu->lblOnlineOutcome()->text(), QString());
+    QVERIFY(!fixture::child<OnlinePublisher>(*m_menu, "onlinePublisher")->isOn());
+    QCOMPARE(fixture::label(*m_menu, "lblOnlineOutcome")->text(), QString());
 }
 
 QTEST_MAIN(tst_OnlinePublishing)

@@ -40,7 +40,7 @@ QString messageOf(QDialog *d)
 
 void pressOk(QDialog *d)
 {
-    emit static_cast<frmMessage *>(d)->cmdOK()->Click();
+    emit fixture::button(*static_cast<frmMessage *>(d), "cmdOK")->Click();
 }
 
 ModalScript::Action saveAs(const QString &path)
@@ -79,6 +79,7 @@ private slots:
 private:
     std::unique_ptr<fixture::DemoRoot> m_demo;
     std::unique_ptr<RaceState> m_state;
+    DialogState m_dialog;
     std::unique_ptr<frmMenu> m_menu;
     QTemporaryDir m_out;
 };
@@ -93,6 +94,7 @@ void tst_Printing::init()
 {
     m_demo = std::make_unique<fixture::DemoRoot>(40);
     QVERIFY2(m_demo->ok(), qPrintable(m_demo->error));
+    m_dialog = {};
     m_state = m_demo->startState();
     QVERIFY2(m_state, qPrintable(m_demo->error));
     // The basket of every active pigeon, three of them clocked.
@@ -103,7 +105,7 @@ void tst_Printing::init()
     m_state->ProcessDetection(fixture::readingAt(basket[2].ELCode, 2, 25));
     m_state->ProcessDetection(fixture::readingAt(basket[9].ELCode, 3, 25));
     QVERIFY(m_state->saveLists());
-    m_menu = std::make_unique<frmMenu>(*m_state);
+    m_menu = std::make_unique<frmMenu>(*m_state, m_dialog);
     m_menu->resize(1366, 768);
     m_menu->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_menu.get()));
@@ -137,11 +139,14 @@ void tst_Printing::choiceButtons()
     state.DialogChoice = 7;
     state.DialogCancelled = !cancelled;
     FrmKiesAfdruk dialog(state);
-    QCOMPARE(dialog.cmdAfdruk(0)->Caption(), QStringLiteral("Clocked Pigeons"));
-    QCOMPARE(dialog.cmdAfdruk(1)->Caption(), QStringLiteral("Pigeons Not Returned"));
-    QCOMPARE(dialog.cmdAfdruk(2)->Caption(), QStringLiteral("Basketting-list"));
-    QCOMPARE(dialog.cmdcancel()->Caption(), QStringLiteral("Exit [ESC]"));
-    QCOMPARE(dialog.cmdcancel()->FontName(), QStringLiteral("Tahoma"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(0))->Caption(),
+             QStringLiteral("Clocked Pigeons"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1))->Caption(),
+             QStringLiteral("Pigeons Not Returned"));
+    QCOMPARE(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(2))->Caption(),
+             QStringLiteral("Basketting-list"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->Caption(), QStringLiteral("Exit [ESC]"));
+    QCOMPARE(fixture::button(dialog, "cmdcancel")->FontName(), QStringLiteral("Tahoma"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (button == 0) {
@@ -152,7 +157,9 @@ void tst_Printing::choiceButtons()
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("FrmKiesAfdruk.png"))));
     }
-    emit(button < 3 ? dialog.cmdAfdruk(button) : dialog.cmdcancel())->Click();
+    emit(button < 3 ? fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(button))
+                    : fixture::button(dialog, "cmdcancel"))
+        ->Click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(state.DialogCancelled, cancelled);
     QCOMPARE(state.DialogChoice, choice);
@@ -165,8 +172,8 @@ void tst_Printing::escapeDoesNotCloseTheChoice()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
-    dialog.cmdAfdruk(1)->setFocus();
-    QTest::keyClick(dialog.cmdAfdruk(1), Qt::Key_Escape);
+    fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1))->setFocus();
+    QTest::keyClick(fixture::button(dialog, QStringLiteral("cmdAfdruk_%1").arg(1)), Qt::Key_Escape);
     QVERIFY(dialog.isVisible());
     // Closing the window is leaving it without a choice.
     state.DialogCancelled = false;
@@ -192,8 +199,8 @@ void tst_Printing::printingEachList()
     const int pigeons = int(m_state->PigeonList().size()) - 1;
     const int expected = lines > 0 ? lines : pigeons + lines;
     // The screen shows only the clocked pigeons: the lists still print whole.
-    emit m_menu->cmdBinnen()->Click();
-    QCOMPARE(m_menu->pigeonModel()->rowCount(), 3);
+    emit fixture::button(*m_menu, "cmdBinnen")->Click();
+    QCOMPARE(fixture::gridModel<PigeonGridModel>(*m_menu, "grdDuiven")->rowCount(), 3);
 
     const QString path = m_out.filePath(QStringLiteral("list%1.pdf").arg(button));
     QString offer;
@@ -202,7 +209,9 @@ void tst_Printing::printingEachList()
     script
         .expect("FrmKiesAfdruk",
                 [button](QDialog *d) {
-                    emit static_cast<FrmKiesAfdruk *>(d)->cmdAfdruk(button)->Click();
+                    emit fixture::button(*static_cast<FrmKiesAfdruk *>(d),
+                                         QStringLiteral("cmdAfdruk_%1").arg(button))
+                        ->Click();
                 })
         .expect("frmJaNee",
                 [&](QDialog *d) {
@@ -214,7 +223,7 @@ void tst_Printing::printingEachList()
             saved = messageOf(d);
             pressOk(d);
         });
-    emit m_menu->cmdAfdrukken()->Click();
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QVERIFY2(offer.startsWith(QStringLiteral("No printer is installed.")), qPrintable(offer));
     QVERIFY2(saved.contains(QStringLiteral("was saved as")), qPrintable(saved));
@@ -234,9 +243,10 @@ void tst_Printing::exitPrintsNothing()
 {
     const QStringList before = QDir(m_demo->root).entryList(QDir::Files);
     ModalScript script;
-    script.expect("FrmKiesAfdruk",
-                  [](QDialog *d) { emit static_cast<FrmKiesAfdruk *>(d)->cmdcancel()->Click(); });
-    emit m_menu->cmdAfdrukken()->Click();
+    script.expect("FrmKiesAfdruk", [](QDialog *d) {
+        emit fixture::button(*static_cast<FrmKiesAfdruk *>(d), "cmdcancel")->Click();
+    });
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QTest::qWait(50);
     QVERIFY(script.done());
     QVERIFY2(script.unexpected().isEmpty(), qPrintable(script.unexpected().join(',')));
@@ -250,14 +260,18 @@ void tst_Printing::failedPrintSaysSo()
     ModalScript script;
     script
         .expect("FrmKiesAfdruk",
-                [](QDialog *d) { emit static_cast<FrmKiesAfdruk *>(d)->cmdAfdruk(2)->Click(); })
+                [](QDialog *d) {
+                    emit fixture::button(*static_cast<FrmKiesAfdruk *>(d),
+                                         QStringLiteral("cmdAfdruk_%1").arg(2))
+                        ->Click();
+                })
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); })
         .expect("QFileDialog", saveAs(path))
         .expect("frmMessage", [&](QDialog *d) {
             said = messageOf(d);
             pressOk(d);
         });
-    emit m_menu->cmdAfdrukken()->Click();
+    emit fixture::button(*m_menu, "cmdAfdrukken")->Click();
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
     QVERIFY2(said.startsWith(QStringLiteral("The basketing list was not printed.")),
              qPrintable(said));
@@ -272,21 +286,23 @@ void tst_Printing::officialFlightsOffersTheResultList()
     const QString path = m_out.filePath(QStringLiteral("result.pdf"));
     ModalScript script;
     script
-        .expect("frmKiesLossing",
-                [](QDialog *d) {
-                    auto *chooser = static_cast<frmKiesLossing *>(d);
-                    const auto found = chooser->lstLossing()->findItems(
-                        QStringLiteral("BASKET.LOS"), Qt::MatchFixedString);
-                    QVERIFY(!found.isEmpty());
-                    chooser->lstLossing()->setCurrentItem(found.first());
-                    emit chooser->cmdOk()->Click();
-                })
+        .expect(
+            "frmKiesLossing",
+            [](QDialog *d) {
+                auto *chooser = static_cast<frmKiesLossing *>(d);
+                const auto found =
+                    fixture::child<QListWidget>(*chooser, "lstLossing")
+                        ->findItems(QStringLiteral("BASKET.LOS"), Qt::MatchFixedString);
+                QVERIFY(!found.isEmpty());
+                fixture::child<QListWidget>(*chooser, "lstLossing")->setCurrentItem(found.first());
+                emit fixture::button(*chooser, "cmdOk")->Click();
+            })
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // make the race
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // print its result
         .expect("frmJaNee", [](QDialog *d) { answer(d, 'y'); }) // no printer: a PDF
         .expect("QFileDialog", saveAs(path))
         .expect("frmMessage", pressOk);
-    QTest::keyClick(m_menu->grdDuiven(), Qt::Key_F10);
+    QTest::keyClick(fixture::grid(*m_menu, "grdDuiven"), Qt::Key_F10);
     QVERIFY2(script.done(), qPrintable(script.seen().join(',')));
 
     const pdf::Document doc = pdf::read(path);

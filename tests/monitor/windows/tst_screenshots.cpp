@@ -111,6 +111,7 @@ void tst_Screenshots::mainWindow()
     fixture::DemoRoot demo(120);
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     QVERIFY(state->basket(BasketOption::AllPigeons));
     ReleaseParameters parameters;
@@ -126,7 +127,7 @@ void tst_Screenshots::mainWindow()
     state->ProcessDetection(reading(pigeons[20].ELCode, 1, 1, 10, 44, 55));
     state->ProcessDetection(reading("ZZ000042", 1, 3, 10, 45, 1));
 
-    mdiBack frame(*state);
+    mdiBack frame(*state, dialogState);
     QString name = QStringLiteral("monitor-main-%1x%2").arg(screen.width()).arg(screen.height());
     QTemporaryDir served;
     fixture::FtpServer ftp(served.path(), served.filePath("cert.crt"));
@@ -137,11 +138,11 @@ void tst_Screenshots::mainWindow()
         publish::PublishSettings settings;
         settings.server = ftp.url();
         QVERIFY(publish::writePublishSettings(settings));
-        OnlinePublisher *online = frame.menu()->online();
+        OnlinePublisher *online = fixture::child<OnlinePublisher>(*frame.menu(), "onlinePublisher");
         QSignalSpy published(&online->link(), &publish::PublishLink::published);
         online->switchOn();
         QTRY_VERIFY_WITH_TIMEOUT(online->isOn(), 10000);
-        state->dialog.OnlineMode = true;
+        dialogState.OnlineMode = true;
         QTRY_COMPARE_WITH_TIMEOUT(published.size(), 1, 5000);
         ftp.stop();
         state->ProcessDetection(reading(pigeons[30].ELCode, 1, 1, 10, 46, 9));
@@ -156,10 +157,11 @@ void tst_Screenshots::mainWindow()
     frame.menu()->RefreshGrids(false);
     if (portLost) {
         // A pulled USB adapter: the long reason is cut in its label.
-        emit frame.menu()->receiveLoop()->portFailed(
-            "lost, reopening every 2 s: "
-            "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0 "
-            "(Input/output error)");
+        emit fixture::child<ReceiveLoop>(*frame.menu(), "receiveLoop")
+            ->portFailed(
+                "lost, reopening every 2 s: "
+                "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0 "
+                "(Input/output error)");
         name += "-port-lost";
     }
     QVERIFY(save(&frame, name));
@@ -170,6 +172,7 @@ void tst_Screenshots::dialogs()
     fixture::DemoRoot demo(60);
     QVERIFY2(demo.ok(), qPrintable(demo.error));
     auto state = demo.startState();
+    DialogState dialogState;
     QVERIFY(state);
     QVERIFY(state->basket(BasketOption::AllPigeons));
 
@@ -177,9 +180,9 @@ void tst_Screenshots::dialogs()
     question.show();
     QVERIFY(save(&question, "dialog-frmJaNee"));
 
-    state->dialog.MessageText = "There is a problem with the Monitor Configuration !\r\r"
-                                "Please check the settings from the main menu ...";
-    frmMessage message(state->dialog, "Port /dev/ttyS0: permission denied");
+    dialogState.MessageText = "There is a problem with the Monitor Configuration !\r\r"
+                              "Please check the settings from the main menu ...";
+    frmMessage message(dialogState, "Port /dev/ttyS0: permission denied");
     message.setAction("Port settings");
     message.show();
     QVERIFY(save(&message, "dialog-frmMessage"));
@@ -189,27 +192,27 @@ void tst_Screenshots::dialogs()
     QVERIFY(save(&extended, "dialog-frmExtended"));
 
     OnlinePublisher publisher(*state);
-    frmOnline online(state->dialog, publisher);
+    frmOnline online(dialogState, publisher);
     online.show();
     QVERIFY(save(&online, "dialog-frmOnline"));
 
-    state->dialog.NoTrainingChoice = false;
-    frmKiesLossing chooser(*state);
+    dialogState.NoTrainingChoice = false;
+    frmKiesLossing chooser(*state, dialogState);
     chooser.show();
-    chooser.lstLossing()->setCurrentRow(0);
+    fixture::child<QListWidget>(chooser, "lstLossing")->setCurrentRow(0);
     QVERIFY(save(&chooser, "dialog-frmKiesLossing"));
 
-    frmParameters parameters(*state);
+    frmParameters parameters(*state, dialogState);
     parameters.show();
     QVERIFY(save(&parameters, "dialog-frmParameters"));
 
-    frmInkorven basketing(*state);
+    frmInkorven basketing(*state, dialogState);
     basketing.show();
     QVERIFY(save(&basketing, "dialog-frmInkorven"));
 
-    frmPortSettings port(state->dialog);
-    port.txtPoort()->setText("/dev/ttyUSB7");
-    port.cboSettings()->setEditText("9600,X,8,1");
+    frmPortSettings port(dialogState);
+    fixture::child<QLineEdit>(port, "txtPoort")->setText("/dev/ttyUSB7");
+    fixture::child<QComboBox>(port, "cboSettings")->setEditText("9600,X,8,1");
     port.show();
     QVERIFY(save(&port, "dialog-frmPortSettings"));
 }

@@ -7,16 +7,21 @@
 
 #include "../data/racefixture.h"
 #include "demo.h"
+#include "dialogstate.h"
+#include "gridmodels.h"
 #include "racedatabase.h"
 #include "racestate.h"
 #include "releasefiles.h"
 #include "rootfolder.h"
+
+#include <cmdmm.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +119,59 @@ inline QString leaveJournalAhead(zpv::RaceState &state, const QString &from, con
     }
     const zpv::Result away = state.takeUpReleaseFile(QStringLiteral("training.LOS"));
     return away ? QString() : away.error;
+}
+
+// The child of `window` named `name`: the tests find controls the way the
+// operator does, by what they are, not through accessors of the window. A
+// control that is not there ends the test at once, naming it.
+template <class T = QWidget> T *child(const QObject &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("%s has no %s named %s", qPrintable(window.objectName()),
+               T::staticMetaObject.className(), qPrintable(name));
+    return found;
+}
+inline QLabel *label(const QObject &window, const QString &name)
+{
+    return child<QLabel>(window, name);
+}
+inline cmdMM *button(const QObject &window, const QString &name)
+{
+    return child<cmdMM>(window, name);
+}
+inline QTableView *grid(const QObject &window, const QString &name)
+{
+    return child<QTableView>(window, name);
+}
+// The rows of the main window's status panel, as its values are named
+// (lblStatus_0..6).
+enum StatusRow
+{
+    BytesWaiting = 0, // "Contact:"
+    PigeonsOut,       // "Pigeons Out: "
+    Arrived,          // "IN : "
+    Strays,           // "Pigeons NB : "
+    Elapsed,          // "Time :"
+    StatusError,      // "Error:" (also the antenna of the last frame)
+    QueuePosition     // the detection queue's read and write positions
+};
+// The main window's value `row` of the status panel, and command button `index`.
+inline QLabel *lblStatus(const QObject &window, int row)
+{
+    return label(window, QStringLiteral("lblStatus_%1").arg(row));
+}
+inline cmdMM *cmdKeuze(const QObject &window, int index)
+{
+    return button(window, QStringLiteral("cmdKeuze_%1").arg(index));
+}
+// The model of grid `gridName`, as the grid model it is.
+template <class Model> Model *gridModel(const QObject &window, const QString &gridName)
+{
+    auto *model = qobject_cast<Model *>(grid(window, gridName)->model());
+    if (!model)
+        qFatal("%s shows no %s", qPrintable(gridName), Model::staticMetaObject.className());
+    return model;
 }
 
 // Answers the modal dialogs that open, in order. Each step names the dialog

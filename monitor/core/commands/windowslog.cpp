@@ -1,0 +1,3 @@
+#include "windowslog.h"
+
+Q_LOGGING_CATEGORY(zpvWindows, "zpv.windows")
