@@ -138,7 +138,7 @@ void tst_RaceDay::basketedAtTheWindow()
     QVERIFY(m_desk.keys(main, {"F12"}));
     QCOMPARE(m_desk.answer(monitor.pid(), "Monitor", "y"), QString());
     QVERIFY(monitor.waitForEnd());
-    QCOMPARE(monitor.exitCode(), 0);
+    QVERIFY2(monitor.exitCode() == 0, qPrintable(monitor.errors()));
 
     const zpv::ReleaseReadResult release = zpv::ReadRelease(folder(), Release + ".LOS");
     QVERIFY(release.status);
@@ -271,7 +271,7 @@ void tst_RaceDay::pigeonListProcessedAtTheWindow()
     QVERIFY(m_desk.keys(main, {"F12"}));
     QCOMPARE(m_desk.answer(pid, "Monitor", "y"), QString());
     QVERIFY(m_monitor.waitForEnd());
-    QCOMPARE(m_monitor.exitCode(), 0);
+    QVERIFY2(m_monitor.exitCode() == 0, qPrintable(m_monitor.errors()));
 
     // Exactly the pigeons that arrived are marked Aangekomen.
     QStringList arrived;
@@ -459,7 +459,7 @@ void tst_RaceDay::filesRebuiltFromTheJournalAlone()
     QVERIFY(m_desk.keys(main, {"F12"}));
     QCOMPARE(m_desk.answer(monitor.pid(), "Monitor", "y"), QString());
     QVERIFY(monitor.waitForEnd());
-    QCOMPARE(monitor.exitCode(), 0);
+    QVERIFY2(monitor.exitCode() == 0, qPrintable(monitor.errors()));
     QVERIFY2(monitor.errors().contains(
                  QStringLiteral("%1 arrival(s) and %2 stray band(s)")
                      .arg(Arrivals)
