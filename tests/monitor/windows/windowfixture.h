@@ -224,10 +224,19 @@ private:
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (!dialog || dialog == m_handled || !dialog->isVisible())
             return;
-        m_handled = dialog;
         const QByteArray name = dialog->metaObject()->className();
+        // A dialog answered before comes to the top again when a message it
+        // opened closes, perhaps only for a moment before it closes itself:
+        // it is a step only where the script expects it next.
+        const bool expectedNext =
+            m_next < m_steps.size() && name.endsWith(m_steps[m_next].className);
+        if (m_answered.contains(dialog) && !expectedNext)
+            return;
+        m_handled = dialog;
+        m_answered.removeAll(nullptr);
+        m_answered.append(dialog);
         m_seen << QString::fromLatin1(name);
-        if (m_next < m_steps.size() && name.endsWith(m_steps[m_next].className)) {
+        if (expectedNext) {
             // Out of the timer's slot, so the action may open nested dialogs
             // that this script answers too.
             const Action action = m_steps[m_next++].action;
@@ -249,6 +258,7 @@ private:
     QList<Step> m_steps;
     int m_next = 0;
     QPointer<QDialog> m_handled;
+    QList<QPointer<QDialog>> m_answered;
     QStringList m_unexpected;
     QStringList m_seen;
     QStringList m_unexpectedTexts;
