@@ -85,16 +85,19 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
             const QDateTime now = QDateTime::currentDateTime();
             openFor(s, now.date());
             if (s.file.isOpen()) {
-                const QString line = QStringLiteral("%1 %2 %3: %4\n")
-                                         .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-                                              QString::fromLatin1(context.category ? context.category : "default"),
-                                              QString::fromLatin1(levelName(type)), text);
+                const QString line =
+                    QStringLiteral("%1 %2 %3: %4\n")
+                        .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+                             QString::fromLatin1(context.category ? context.category : "default"),
+                             QString::fromLatin1(levelName(type)), text);
                 s.file.write(line.toUtf8());
                 s.file.flush();
             }
         }
     }
-    if (type >= QtWarningMsg || !s.installed) {
+    // QtInfoMsg comes last in QtMsgType: compare by name, not by order.
+    const bool warningOrWorse = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    if (warningOrWorse || !s.installed) {
         if (previous)
             previous(type, context, text);
         else

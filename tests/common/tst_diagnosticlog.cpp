@@ -19,6 +19,7 @@ private slots:
     void writesDatedLinesInTheRootsLogFolder();
     void reusesTheLogFolderInItsOwnCase();
     void masksSecrets();
+    void onlyWarningsReachStandardError();
     void unwritableRootKeepsTheProgramGoing();
 
 private:
@@ -37,8 +38,9 @@ void tst_DiagnosticLog::writesDatedLinesInTheRootsLogFolder()
 {
     QTemporaryDir root;
     QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("monitor")));
-    const QString expected = root.filePath(QStringLiteral("LOG/monitor-%1.log")
-                                               .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    const QString expected =
+        root.filePath(QStringLiteral("LOG/monitor-%1.log")
+                          .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     QCOMPARE(DiagnosticLog::currentFile(), expected);
 
     qCInfo(testCategory) << "port opened";
@@ -67,6 +69,31 @@ void tst_DiagnosticLog::reusesTheLogFolderInItsOwnCase()
     QVERIFY(DiagnosticLog::currentFile().startsWith(root.filePath(QStringLiteral("log/"))));
     QVERIFY(!QDir(root.filePath(QStringLiteral("LOG"))).exists());
     QVERIFY(readAll(DiagnosticLog::currentFile()).contains(QStringLiteral("hello")));
+}
+
+namespace {
+QStringList passedOn; // what reached the handler installed before the log
+void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    passedOn << message;
+}
+} // namespace
+
+void tst_DiagnosticLog::onlyWarningsReachStandardError()
+{
+    // Info lines go to the file only; warnings also to the handler before
+    // (standard error), so a command's output stays as it was.
+    QTemporaryDir root;
+    passedOn.clear();
+    const QtMessageHandler before = qInstallMessageHandler(rememberMessage);
+    QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("skyloft")));
+    qCInfo(testCategory) << "page written";
+    qCDebug(testCategory) << "detail";
+    qCWarning(testCategory) << "no page";
+    qCCritical(testCategory) << "disk full";
+    DiagnosticLog::uninstall();
+    qInstallMessageHandler(before);
+    QCOMPARE(passedOn, (QStringList{"no page", "disk full"}));
 }
 
 void tst_DiagnosticLog::masksSecrets()
