@@ -354,6 +354,7 @@ void tst_SkyloftWindows::onlineLogKeepsNoPassword()
     FtpServer ftp(served, m_dir.filePath("cert-secret.crt"));
     FtpServer::Options options;
     options.tls = true;
+    options.password = password;
     const QString started = ftp.start(options);
     QVERIFY2(started.isEmpty(), qPrintable(started));
     publish::PublishSettings settings;
@@ -383,6 +384,8 @@ void tst_SkyloftWindows::onlineLogKeepsNoPassword()
     const QByteArray log = readAll(logFile);
     QVERIFY2(log.contains("zpv.publish info: published"), log.constData());
     QVERIFY2(!log.contains(password.toUtf8()), log.constData());
+    // The folder was named, masked.
+    QVERIFY2(log.contains("/***/"), log.constData());
 }
 
 void tst_SkyloftWindows::exitClosesTheWindow()
