@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test; then builds again
+# Installs what is missing, builds and runs every test, runs clang-tidy
+# over our sources when it is installed (scripts/clangtidy.sh); then builds again
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), runs
 # every test there, and runs each fuzz target for a bounded time. Exits
 # non-zero on any failure or finding.
@@ -10,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 source scripts/hardening.sh
+source scripts/clangtidy.sh
 zpv_install_missing
 
 stage() {
@@ -21,6 +23,12 @@ zpv_build
 export QT_QPA_PLATFORM=offscreen
 stage "tests"
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+if zpv_clang_tidy_available; then
+  stage "clang-tidy"
+  zpv_clang_tidy
+else
+  stage "clang-tidy is not installed: no static checks"
+fi
 
 if [ "${ZPV_TEST_QUICK:-0}" = 1 ]; then
   stage "done (ZPV_TEST_QUICK=1: no sanitizer build, no fuzzing)"

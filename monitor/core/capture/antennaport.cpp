@@ -62,7 +62,7 @@ AntennaPortResult AntennaPort::open()
 {
     m_reopener.cancel();
     const auto [portSetting, lineSetting] = m_settings();
-    const AntennaPortResult opened = openAntennaPort(m_port, portSetting, lineSetting);
+    AntennaPortResult opened = openAntennaPort(m_port, portSetting, lineSetting);
     const QString name = serialPortName(portSetting).portName;
     const QString shown = name.isEmpty() ? portSetting : name;
     if (opened.ok)
