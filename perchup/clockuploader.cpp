@@ -293,6 +293,8 @@ void ClockUploader::finish(End end, const QString &text, const QString &detail)
                                       .arg(m_count)
                                       .arg(m_inBasket)
                                       .arg(MaxClockPigeons);
+    // At info level: the window or the command line shows the outcome, and
+    // a warning would say it twice on standard error.
     switch (end) {
     case End::Completed:
         qCInfo(lcPerchup).noquote()
@@ -303,13 +305,13 @@ void ClockUploader::finish(End end, const QString &text, const QString &detail)
             << "Upload cancelled after" << m_sent << "of" << m_count << "pigeons";
         break;
     case End::Failed:
-        qCWarning(lcPerchup).noquote()
+        qCInfo(lcPerchup).noquote()
             << "Upload failed:" << text
             << (detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
         break;
     }
     for (const QString &warning : report.result.warnings)
-        qCWarning(lcPerchup).noquote() << warning;
+        qCInfo(lcPerchup).noquote() << "Warning:" << warning;
     emit finished(report);
 }
 
