@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test; then builds again
+# Installs what is missing, builds and runs every test, runs clang-tidy
+# over our sources when it is installed (scripts/clangtidy.sh); then builds again
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan), runs
 # every test there, and runs each fuzz target for a bounded time. Exits
 # non-zero on any failure or finding.
 #
-# ZPV_TEST_QUICK=1 skips the sanitizer and fuzz stages (for quick local
+# ZPV_TEST_QUICK=1 skips the clang-tidy, sanitizer and fuzz stages (for quick local
 # runs); arguments are passed to ctest (./test.sh -R releasefiles).
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 source scripts/hardening.sh
+source scripts/clangtidy.sh
 zpv_install_missing
 
 stage() {
@@ -23,8 +25,14 @@ stage "tests"
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
 
 if [ "${ZPV_TEST_QUICK:-0}" = 1 ]; then
-  stage "done (ZPV_TEST_QUICK=1: no sanitizer build, no fuzzing)"
+  stage "done (ZPV_TEST_QUICK=1: no clang-tidy, no sanitizer build, no fuzzing)"
   exit 0
+fi
+if zpv_clang_tidy_available; then
+  stage "clang-tidy"
+  zpv_clang_tidy
+else
+  stage "clang-tidy is not installed: no static checks"
 fi
 stage "sanitizer build (build-asan)"
 zpv_sanitizer_build

@@ -95,9 +95,9 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
             }
         }
     }
-    // QtInfoMsg sorts after QtFatalMsg, so the levels are named.
-    const bool warningOrAbove = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
-    if (warningOrAbove || !s.installed) {
+    // QtInfoMsg comes last in QtMsgType: compare by name, not by order.
+    const bool warningOrWorse = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    if (warningOrWorse || !s.installed) {
         if (previous)
             previous(type, context, text);
         else

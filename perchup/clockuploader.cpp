@@ -5,7 +5,10 @@
 #include "seriallinesettings.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcPerchup, "zpv.perchup")
 
 namespace zpv {
 
@@ -105,6 +108,8 @@ void ClockUploader::openPortAndBasket(const Setup &setup)
                QStringLiteral("Cannot open %1: %2").arg(name.value, m_port.errorString()));
         return;
     }
+    qCInfo(lcPerchup).noquote() << "Port" << name.value << "opened," << setup.line << "- loading"
+                                << setup.basketPath;
     // Whatever the clock sent before is no answer to this upload.
     m_port.clear(QSerialPort::Input);
     m_port.readAll();
@@ -288,6 +293,25 @@ void ClockUploader::finish(End end, const QString &text, const QString &detail)
                                       .arg(m_count)
                                       .arg(m_inBasket)
                                       .arg(MaxClockPigeons);
+    // At info level: the window or the command line shows the outcome, and
+    // a warning would say it twice on standard error.
+    switch (end) {
+    case End::Completed:
+        qCInfo(lcPerchup).noquote()
+            << "Upload completed:" << m_sent << "of" << m_count << "pigeons sent";
+        break;
+    case End::Cancelled:
+        qCInfo(lcPerchup).noquote()
+            << "Upload cancelled after" << m_sent << "of" << m_count << "pigeons";
+        break;
+    case End::Failed:
+        qCInfo(lcPerchup).noquote()
+            << "Upload failed:" << text
+            << (detail.isEmpty() ? QString() : QStringLiteral("(%1)").arg(detail));
+        break;
+    }
+    for (const QString &warning : report.result.warnings)
+        qCInfo(lcPerchup).noquote() << "Warning:" << warning;
     emit finished(report);
 }
 

@@ -1,5 +1,6 @@
 #include "frmonline.h"
 
+#include "diagnosticlog.h"
 #include "onlinestate.h"
 #include "publishlink.h"
 #include "publishsettings.h"
@@ -80,6 +81,10 @@ void frmOnline::MonitorOn()
     const ValueResult<publish::PublishSettings> settings = publish::readPublishSettings();
     for (const QString &warning : settings.warnings)
         QMessageBox::warning(this, QStringLiteral("Connection I"), warning);
+    // Only the link ever gets the password; should any message carry it,
+    // the log masks it (a very short one would mask half of every line).
+    if (settings.value.password.size() >= 4)
+        DiagnosticLog::addSecret(settings.value.password);
     m_link.configure(settings.value);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const qint16 code =

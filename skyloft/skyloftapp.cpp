@@ -1,5 +1,6 @@
 #include "skyloftapp.h"
 
+#include "diagnosticlog.h"
 #include "frmklt.h"
 #include "listpages.h"
 #include "rootfolder.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 
@@ -25,6 +27,14 @@ QStringList argumentList(int argc, char **argv)
     return arguments;
 }
 
+// Publishing faults and pages written stay in the day's log of the data
+// root (only in a root that is there: a wrong --root makes no folders).
+void installLog(const QString &root)
+{
+    if (QFileInfo(root).isDir())
+        DiagnosticLog::install(root, QStringLiteral("skyloft"));
+}
+
 } // namespace
 
 int runSkyloft(int argc, char **argv)
@@ -41,11 +51,13 @@ int runSkyloft(int argc, char **argv)
     if (options.page) {
         // A script needs no window system.
         QCoreApplication app(argc, argv);
+        installLog(options.root);
         return runPageCommand(options, QCoreApplication::applicationDirPath());
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Skyloft"));
+    installLog(options.root);
     FrmKLT window(pages::skyloftDatabasePath(QCoreApplication::applicationDirPath(), options.root),
                   releaseFolder(options.root));
     window.show();

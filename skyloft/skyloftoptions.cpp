@@ -4,9 +4,12 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
+
+Q_LOGGING_CATEGORY(lcSkyloft, "zpv.skyloft")
 
 namespace zpv::skyloft {
 
@@ -113,21 +116,29 @@ int runPageCommand(const SkyloftOptions &options, const QString &programFolder)
                                ? pages::skyloftDatabasePath(programFolder, options.root)
                                : options.database;
     const ValueResult<pages::BuiltPage> page = pages::buildPage(request);
-    for (const QString &warning : page.warnings)
+    // Standard error has said it already: the log records it at info level,
+    // which stays out of standard error.
+    for (const QString &warning : page.warnings) {
         err << "skyloft: " << warning << '\n';
+        qCInfo(lcSkyloft).noquote() << "Warning:" << warning;
+    }
     if (!page) {
         err << "skyloft: " << page.error << '\n';
+        qCInfo(lcSkyloft).noquote() << "No page:" << page.error;
         return ExitError;
     }
     if (page.value.bytes.isEmpty()) {
         err << "skyloft: " << page.value.nothingToWrite << " No page written.\n";
+        qCInfo(lcSkyloft).noquote() << page.value.nothingToWrite << "No page written.";
         return ExitNothingToWrite;
     }
     const Result written = pages::writePageFile(options.out, page.value.bytes);
     if (!written) {
         err << "skyloft: " << written.error << '\n';
+        qCInfo(lcSkyloft).noquote() << "No page:" << written.error;
         return ExitError;
     }
+    qCInfo(lcSkyloft).noquote() << "Page written to" << options.out;
     return ExitWritten;
 }
 

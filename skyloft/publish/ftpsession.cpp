@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace zpv::publish {
@@ -43,12 +44,12 @@ struct Upload
 size_t readUpload(char *buffer, size_t size, size_t items, void *user)
 {
     auto *upload = static_cast<Upload *>(user);
-    const qsizetype room = qsizetype(size * items);
-    const qsizetype left = upload->bytes->size() - upload->sent;
-    const qsizetype n = qMin(room, left);
-    memcpy(buffer, upload->bytes->constData() + upload->sent, size_t(n));
-    upload->sent += n;
-    return size_t(n);
+    const size_t room = size * items;
+    const auto left = size_t(upload->bytes->size() - upload->sent);
+    const size_t n = std::min(room, left);
+    memcpy(buffer, upload->bytes->constData() + upload->sent, n);
+    upload->sent += qsizetype(n);
+    return n;
 }
 
 size_t discard(char *, size_t size, size_t items, void *)

@@ -19,7 +19,7 @@ private slots:
     void writesDatedLinesInTheRootsLogFolder();
     void reusesTheLogFolderInItsOwnCase();
     void masksSecrets();
-    void onlyWarningsAndAboveGoOnToStandardError();
+    void onlyWarningsReachStandardError();
     void unwritableRootKeepsTheProgramGoing();
 
 private:
@@ -71,6 +71,31 @@ void tst_DiagnosticLog::reusesTheLogFolderInItsOwnCase()
     QVERIFY(readAll(DiagnosticLog::currentFile()).contains(QStringLiteral("hello")));
 }
 
+namespace {
+QStringList passedOn; // what reached the handler installed before the log
+void rememberMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    passedOn << message;
+}
+} // namespace
+
+void tst_DiagnosticLog::onlyWarningsReachStandardError()
+{
+    // Info lines go to the file only; warnings also to the handler before
+    // (standard error), so a command's output stays as it was.
+    QTemporaryDir root;
+    passedOn.clear();
+    const QtMessageHandler before = qInstallMessageHandler(rememberMessage);
+    QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("skyloft")));
+    qCInfo(testCategory) << "page written";
+    qCDebug(testCategory) << "detail";
+    qCWarning(testCategory) << "no page";
+    qCCritical(testCategory) << "disk full";
+    DiagnosticLog::uninstall();
+    qInstallMessageHandler(before);
+    QCOMPARE(passedOn, (QStringList{"no page", "disk full"}));
+}
+
 void tst_DiagnosticLog::masksSecrets()
 {
     QTemporaryDir root;
@@ -80,34 +105,6 @@ void tst_DiagnosticLog::masksSecrets()
     const QString text = readAll(DiagnosticLog::currentFile());
     QVERIFY(!text.contains(QStringLiteral("s3cret!")));
     QVERIFY(text.contains(QStringLiteral("login with *** failed")));
-}
-
-namespace {
-QStringList passedOn; // what the log handed to the handler it replaced
-void capturePassedOn(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    passedOn << message;
-}
-} // namespace
-
-void tst_DiagnosticLog::onlyWarningsAndAboveGoOnToStandardError()
-{
-    QTemporaryDir root;
-    passedOn.clear();
-    const QtMessageHandler before = qInstallMessageHandler(capturePassedOn);
-    QVERIFY(DiagnosticLog::install(root.path(), QStringLiteral("monitor")));
-    qCDebug(testCategory) << "debug only in the file";
-    qCInfo(testCategory) << "info only in the file";
-    qCWarning(testCategory) << "warning in both";
-    DiagnosticLog::uninstall();
-    qInstallMessageHandler(before);
-
-    QCOMPARE(passedOn, QStringList{QStringLiteral("warning in both")});
-    const QString text = readAll(
-        root.filePath(QStringLiteral("LOG/monitor-%1.log")
-                          .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
-    QVERIFY2(text.contains(QStringLiteral("info only in the file")), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("warning in both")), qPrintable(text));
 }
 
 void tst_DiagnosticLog::unwritableRootKeepsTheProgramGoing()

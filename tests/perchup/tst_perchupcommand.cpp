@@ -5,6 +5,7 @@
 #include "clocksimfixture.h"
 #include "settingsstore.h"
 
+#include <QDate>
 #include <QtTest>
 
 #include <csignal>
@@ -38,6 +39,8 @@ private:
     };
     void start(QProcess &process, const QStringList &arguments);
     Outcome finish(QProcess &process);
+    // The day's diagnostic log of the root.
+    QString log() const;
     Outcome run(const QStringList &arguments);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -80,6 +83,13 @@ tst_PerchupCommand::Outcome tst_PerchupCommand::run(const QStringList &arguments
     return finish(process);
 }
 
+QString tst_PerchupCommand::log() const
+{
+    QFile file(m_root->filePath(
+        QStringLiteral("LOG/perchup-%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 void tst_PerchupCommand::uploadPrintsProgress()
 {
     const QList<QByteArray> codes = fixture::pigeonCodes(120);
@@ -97,6 +107,11 @@ void tst_PerchupCommand::uploadPrintsProgress()
     QVERIFY(sim.waitForEvent("closed"));
     QCOMPARE(sim.codes(), codes);
     QCOMPARE(sim.raw(), fixture::expectedLine(codes, 120));
+    // And the day's log keeps the port and the outcome.
+    QVERIFY2(log().contains(
+                 QStringLiteral("zpv.perchup info: Port %1 opened, 9600,N,8,1").arg(sim.path())) &&
+                 log().contains("zpv.perchup info: Upload completed: 120 of 120 pigeons sent"),
+             qPrintable(log()));
 }
 
 void tst_PerchupCommand::portFromTheSettings()
@@ -151,6 +166,8 @@ void tst_PerchupCommand::failures()
              qPrintable(outcome.err));
     QCOMPARE(outcome.out.size(), progressLines);
     QVERIFY(fixture::portIsFree(sim.path()));
+    QVERIFY2(log().contains("zpv.perchup info: Upload failed: " + outcome.err.mid(9, 20)),
+             qPrintable(log()));
 }
 
 void tst_PerchupCommand::cutTo4800StillSucceeds()

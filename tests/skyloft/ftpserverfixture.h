@@ -27,6 +27,7 @@ public:
         bool noRenameOver = false;
         int port = 0;     // 0: a free port
         int throttle = 0; // uploads taken at this many bytes a second (0: at once)
+        QString password; // the login's password (empty: the default one)
     };
 
     // Serves `root`; a certificate for TLS goes to `certificate`.
@@ -61,6 +62,8 @@ public:
             arguments << QStringLiteral("--no-rename-over");
         if (options.throttle > 0)
             arguments << QStringLiteral("--throttle") << QString::number(options.throttle);
+        if (!options.password.isEmpty())
+            arguments << QStringLiteral("--password") << options.password;
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(python(), arguments);
         if (!m_process.waitForStarted(10000))

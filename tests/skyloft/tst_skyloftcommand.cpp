@@ -6,6 +6,7 @@
 #include "schema.h"
 #include "skyloftfixture.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -75,6 +76,7 @@ private slots:
     void pages_data();
     void pages();
     void databaseBesideTheProgram();
+    void pageRunIsLogged();
     void help();
 
 private:
@@ -175,7 +177,7 @@ void tst_SkyloftCommand::pages()
     const qsizetype in = withOut.indexOf("--in");
     const qsizetype page = withOut.indexOf("--page");
     if (exitCode == 0) {
-        QVERIFY(run.err.isEmpty());
+        QVERIFY2(run.err.isEmpty(), run.err.constData());
         const auto kind = pages::pageKindFromName(withOut.at(page + 1));
         QVERIFY(kind);
         const QByteArray expected =
@@ -188,6 +190,22 @@ void tst_SkyloftCommand::pages()
     // Nothing else appears beside it (no temporary file stays).
     QCOMPARE(QDir(m_dir.path()).entryList({"page-*"}, QDir::Files | QDir::Hidden).size(),
              QDir(m_dir.path()).entryList({"page-*.htm"}, QDir::Files).size());
+}
+
+void tst_SkyloftCommand::pageRunIsLogged()
+{
+    // The day's diagnostic log of the root says what was written and what
+    // failed.
+    const QString out = m_dir.filePath("logged.htm");
+    QCOMPARE(runSkyloft({"--root", m_root, "--page", "competitors", "--out", out}).exitCode, 0);
+    QCOMPARE(runSkyloft({"--root", m_emptyRoot, "--page", "competitors", "--out", out}).exitCode,
+             1);
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    const QByteArray log = readAll(m_root + "/LOG/skyloft-" + day + ".log");
+    QVERIFY2(log.contains("zpv.skyloft info: Page written to " + out.toUtf8()), log.constData());
+    const QByteArray empty = readAll(m_emptyRoot + "/LOG/skyloft-" + day + ".log");
+    QVERIFY2(empty.contains("holds no pigeons") && !empty.contains("Page written"),
+             empty.constData());
 }
 
 void tst_SkyloftCommand::databaseBesideTheProgram()

@@ -3,6 +3,7 @@
 // page is made, cancel, and online mode switched on and off against a
 // local FTP server.
 
+#include "diagnosticlog.h"
 #include "frmklt.h"
 #include "frmonline.h"
 #include "ftpserverfixture.h"
@@ -97,6 +98,7 @@ private slots:
     void onlineCancel();
     void onlineWithoutServer();
     void onlineAgainstServer();
+    void onlineLogKeepsNoPassword();
     void exitClosesTheWindow();
     void screenshots();
 
@@ -343,6 +345,50 @@ void tst_SkyloftWindows::onlineAgainstServer()
     QVERIFY(SaveArrivalList(m_folder, "RACE.AAN", more));
     QTest::qWait(2500);
     QCOMPARE(readAll(page), before);
+}
+
+void tst_SkyloftWindows::onlineLogKeepsNoPassword()
+{
+    // A password that also names the folder, so the publishing messages
+    // (which name the folder) would carry it if the log did not mask it.
+    const QString password = "Duif-Geheim-4711";
+    const QString served = m_dir.filePath("served-secret");
+    QVERIFY(QDir().mkpath(served + "/" + password));
+    FtpServer ftp(served, m_dir.filePath("cert-secret.crt"));
+    FtpServer::Options options;
+    options.tls = true;
+    options.password = password;
+    const QString started = ftp.start(options);
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+    publish::PublishSettings settings;
+    settings.server = ftp.url();
+    settings.folder = password;
+    settings.password = password;
+    settings.caFile = ftp.certificate();
+    QVERIFY(publish::writePublishSettings(settings).ok);
+
+    QTemporaryDir logRoot;
+    QVERIFY(DiagnosticLog::install(logRoot.path(), "skyloft"));
+    const QString logFile = DiagnosticLog::currentFile();
+    {
+        FrmKLT window(m_database, m_folder);
+        window.show();
+        whenModal<QFileDialog>(
+            [&](QFileDialog *dialog) { choose(dialog, m_folder + "/RACE.LOS"); });
+        QTest::mouseClick(window.Command5(), Qt::LeftButton);
+        QTest::mouseClick(window.onlineWindow()->cmdAan(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(window.lblOnline()->text().contains("published"), 5000);
+        whenModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+        QTest::mouseClick(window.Command5(), Qt::LeftButton);
+        QTest::keyRelease(window.onlineWindow(), Qt::Key_F5);
+    }
+    DiagnosticLog::uninstall();
+
+    const QByteArray log = readAll(logFile);
+    QVERIFY2(log.contains("zpv.publish info: published"), log.constData());
+    QVERIFY2(!log.contains(password.toUtf8()), log.constData());
+    // The folder was named, masked.
+    QVERIFY2(log.contains("/***/"), log.constData());
 }
 
 void tst_SkyloftWindows::exitClosesTheWindow()

@@ -46,7 +46,7 @@ QString rootFrom(const QCommandLineParser &parser, const QCommandLineOption &roo
     return parser.isSet(root) ? parser.value(root) : zpv::defaultRootPath();
 }
 
-int runInit(QStringList arguments)
+int runInit(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -73,7 +73,7 @@ int runInit(QStringList arguments)
     return 0;
 }
 
-int runDemo(QStringList arguments)
+int runDemo(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -114,7 +114,7 @@ int runDemo(QStringList arguments)
     return 0;
 }
 
-int runShow(QStringList arguments)
+int runShow(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -1,5 +1,6 @@
 #include "antennaport.h"
 
+#include "capturelog.h"
 #include "seriallinesettings.h"
 #include "settingsstore.h"
 
@@ -49,6 +50,43 @@ QString monitorLineSetting()
     return readSetting(QString::fromLatin1(settings::MonitorSection),
                        QString::fromLatin1(settings::LineKey),
                        QString::fromLatin1(settings::DefaultLine));
+}
+
+AntennaPort::AntennaPort(SettingsSource settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_reopener(m_port, m_settings)
+{
+    connect(&m_port, &QSerialPort::errorOccurred, this, &AntennaPort::onError);
+    connect(&m_reopener, &PortReopener::reopened, this, [this] { emit reopened(portName()); });
+}
+
+Result AntennaPort::open()
+{
+    m_reopener.cancel();
+    const auto [portSetting, lineSetting] = m_settings();
+    Result opened = openAntennaPort(m_port, portSetting, lineSetting);
+    const QString name = serialPortName(portSetting).portName;
+    const QString shown = name.isEmpty() ? portSetting : name;
+    if (opened.ok)
+        qCInfo(lcCapture).noquote() << "Port" << shown << "opened," << lineSetting;
+    else
+        qCWarning(lcCapture).noquote() << "Port" << shown << "cannot be opened:" << opened.error;
+    return opened;
+}
+
+QString AntennaPort::portName() const
+{
+    return serialPortName(m_settings().first).portName;
+}
+
+void AntennaPort::onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    if (!m_port.isOpen())
+        return;
+    emit failed(m_port.errorString());
+    // Qt keeps raising the error while the port stays open.
+    m_port.close();
 }
 
 } // namespace zpv

@@ -1,29 +1,28 @@
 #include "receiveloop.h"
 
-#include "antennaport.h"
+#include "capturelog.h"
 #include "racestate.h"
 #include "seriallinesettings.h"
 #include "teststop.h"
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QTime>
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcCapture, "zpv.capture")
-
 namespace zpv {
 
 ReceiveLoop::ReceiveLoop(RaceState &state, QObject *parent)
-    : QObject(parent), m_state(state), m_reopener(m_port, [this] { return portSettings(); })
+    : QObject(parent), m_state(state), m_antenna([this] { return portSettings(); })
 {
-    connect(&m_reopener, &PortReopener::reopened, this, &ReceiveLoop::onPortReopened);
+    connect(&m_antenna, &AntennaPort::failed, this, [this](const QString &reason) {
+        if (m_device == &m_antenna.device())
+            deviceFailed(reason);
+    });
+    connect(&m_antenna, &AntennaPort::reopened, this, &ReceiveLoop::onPortReopened);
     m_turnTimer.setSingleShot(true);
     m_turnTimer.setInterval(0);
     connect(&m_turnTimer, &QTimer::timeout, this, &ReceiveLoop::turn);
-    connect(&m_port, &QSerialPort::readyRead, this, &ReceiveLoop::turn);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &ReceiveLoop::onPortError);
 }
 
 ReceiveLoop::~ReceiveLoop() = default;
@@ -48,10 +47,35 @@ QString ReceiveLoop::queuePositionText() const
 
 bool ReceiveLoop::start()
 {
+    m_running = false;
+    m_antenna.cancelReopening();
+    m_portPath = m_antenna.portName();
+    const Result opened = m_antenna.open();
+    if (!opened.ok) {
+        m_failureDetail = opened.error;
+        return false;
+    }
+    return startReading(m_antenna.device());
+}
+
+bool ReceiveLoop::start(QIODevice &device, const QString &name)
+{
+    m_running = false;
+    m_antenna.cancelReopening();
+    m_antenna.close(); // left open by an earlier run on the antenna port
+    m_portPath = name;
+    if (!device.isOpen() || !device.isReadable()) {
+        m_failureDetail = QStringLiteral("%1 is not open for reading").arg(name);
+        qCWarning(lcCapture).noquote() << "Cannot monitor:" << m_failureDetail;
+        return false;
+    }
+    return startReading(device);
+}
+
+bool ReceiveLoop::startReading(QIODevice &device)
+{
     // A new run always begins with an empty queue and frame.
     m_turnTimer.stop();
-    m_reopener.cancel();
-    m_running = false;
     m_stopRequested = false;
     m_finder.reset();
     m_queue.clear();
@@ -64,13 +88,9 @@ bool ReceiveLoop::start()
     m_journalFault = false;
     m_bytesWaiting = -1;
 
-    const auto [portSetting, lineSetting] = portSettings();
-    m_portPath = serialPortName(portSetting).portName;
-    const Result opened = openAntennaPort(m_port, portSetting, lineSetting);
-    if (!opened.ok) {
-        m_failureDetail = opened.error;
-        return false;
-    }
+    disconnect(m_readyRead);
+    m_device = &device;
+    m_readyRead = connect(&device, &QIODevice::readyRead, this, &ReceiveLoop::turn);
 
     if (const Result journal = m_state.openJournal(); !journal) {
         qCWarning(lcCapture).noquote() << "Journal:" << journal.error;
@@ -78,6 +98,8 @@ bool ReceiveLoop::start()
     }
 
     m_running = true;
+    qCInfo(lcCapture).noquote() << "Monitoring started on" << m_portPath << "into"
+                                << m_state.journalPath();
     reportBytesWaiting(0);
     reportQueuePosition();
     // Characters may already wait from before the start.
@@ -137,7 +159,7 @@ void ReceiveLoop::runTurn()
         return;
     }
 
-    const qint64 waiting = m_port.isOpen() ? m_port.bytesAvailable() : 0;
+    const qint64 waiting = isPortOpen() ? m_device->bytesAvailable() : 0;
     reportBytesWaiting(waiting);
 
     if (waiting > 0 || m_finder.frameWaiting()) {
@@ -149,7 +171,7 @@ void ReceiveLoop::runTurn()
             // than the buffer holds lets the port refill a buffer that was
             // full.
             const qint64 before = m_framesTaken + m_framesRejected;
-            feed(m_port.readAll());
+            feed(m_device->readAll());
             if (m_framesTaken + m_framesRejected > before)
                 testStopPoint("frames-journaled");
         } else {
@@ -230,12 +252,12 @@ void ReceiveLoop::acceptFrame(const RawFrame &frame)
 
 bool ReceiveLoop::charactersWaiting()
 {
-    if (!m_port.isOpen())
+    if (!isPortOpen())
         return false;
-    if (m_port.bytesAvailable() > 0)
+    if (m_device->bytesAvailable() > 0)
         return true;
     // Characters that reached the system since the event loop last looked.
-    return m_port.waitForReadyRead(0) || (m_port.isOpen() && m_port.bytesAvailable() > 0);
+    return m_device->waitForReadyRead(0) || (isPortOpen() && m_device->bytesAvailable() > 0);
 }
 
 void ReceiveLoop::processOldest()
@@ -277,11 +299,11 @@ void ReceiveLoop::burstEnd()
 void ReceiveLoop::finish()
 {
     m_turnTimer.stop();
-    m_reopener.cancel();
+    m_antenna.cancelReopening();
     // What already reached the computer is recorded before the run ends.
-    if (m_port.isOpen()) {
-        m_port.waitForReadyRead(0);
-        feed(m_port.readAll());
+    if (isPortOpen()) {
+        m_device->waitForReadyRead(0);
+        feed(m_device->readAll());
     }
     if (m_finder.frameWaiting())
         acceptFrame(m_finder.take());
@@ -293,43 +315,44 @@ void ReceiveLoop::finish()
     m_stopRequested = false;
     m_queue.clear();
     m_finder.reset();
+    qCInfo(lcCapture).noquote() << "Monitoring stopped on" << m_portPath << "after" << m_framesTaken
+                                << "frames," << m_framesRejected << "rejected";
     emit stopped();
 }
 
-void ReceiveLoop::onPortError(QSerialPort::SerialPortError error)
+void ReceiveLoop::deviceFailed(const QString &reason)
 {
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+    if (!isPortOpen())
         return;
-    if (!m_port.isOpen())
-        return;
-    // Qt keeps raising the error while the port stays open: close it, but
-    // keep whatever had already been received.
-    const QByteArray rest = m_port.readAll();
-    const QString reason = m_port.errorString();
-    const QString name = m_portPath;
-    m_port.close();
+    // Closed here, as a device in error keeps raising it while open; but
+    // whatever had already been received is kept.
+    const QByteArray rest = m_device->readAll();
+    m_device->close();
     if (!m_running)
         return;
     feed(rest);
-    m_portFailure = QStringLiteral("lost, reopening every %1 s: %2 (%3)")
-                        .arg(PortReopener::RetryIntervalMs / 1000)
-                        .arg(name, reason);
+    const bool reopening = m_device == &m_antenna.device();
+    m_portFailure = reopening ? QStringLiteral("lost, reopening every %1 s: %2 (%3)")
+                                    .arg(PortReopener::RetryIntervalMs / 1000)
+                                    .arg(m_portPath, reason)
+                              : QStringLiteral("lost: %1 (%2)").arg(m_portPath, reason);
     reportBytesWaiting(0);
     qCWarning(lcCapture).noquote() << "Port" << m_portFailure;
     emit portFailed(m_portFailure);
     // Back by itself once the adapter is there again: no key press, and
     // the queue, the frame begun and the journal carry on.
-    m_reopener.begin();
+    if (reopening)
+        m_antenna.beginReopening();
     scheduleTurn();
 }
 
-void ReceiveLoop::onPortReopened()
+void ReceiveLoop::onPortReopened(const QString &portName)
 {
     if (!m_running) {
-        m_port.close();
+        m_antenna.close();
         return;
     }
-    m_portPath = serialPortName(portSettings().first).portName;
+    m_portPath = portName;
     m_portFailure.clear();
     qCInfo(lcCapture).noquote() << "Port" << m_portPath << "reopened";
     emit portReopened(m_portPath);

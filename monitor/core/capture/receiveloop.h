@@ -1,11 +1,13 @@
 #pragma once
 
+#include "antennaport.h"
 #include "detectionqueue.h"
 #include "framefinder.h"
-#include "portreopener.h"
 
+#include <QIODevice>
+#include <QMetaObject>
 #include <QObject>
-#include <QSerialPort>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -13,15 +15,18 @@ namespace zpv {
 
 class RaceState;
 
-// The receive loop of the monitor: reads the antenna units' frames from the
-// serial port, queues them as detections and hands them to the race state
-// in order, reading always before processing: a detection is processed
-// only when no character waits.
+// The receive loop of the monitor: reads the antenna units' frames from an
+// opened device (the antenna port, or any QIODevice in tests and tools),
+// queues them as detections and hands them to the race state in order,
+// reading always before processing: a detection is processed only when no
+// character waits.
 //
-// It never polls: a turn runs when the port reports data, or from a
+// It never polls: a turn runs when the device reports data, or from a
 // zero-time timer while a frame or detections wait; otherwise the program
 // sleeps in the event loop. Nothing here shows a window: the main window
-// listens to the signals.
+// listens to the signals. The loop knows nothing of serial ports: the
+// antenna port (AntennaPort) opens and reopens the line and tells the loop
+// of a failure through deviceFailed().
 class ReceiveLoop : public QObject
 {
     Q_OBJECT
@@ -45,6 +50,10 @@ public:
     // show, failureDetail() says which step; the loop is not running and
     // the caller stays in its monitoring state until Stop.
     bool start();
+    // Starts receiving from `device`, already open for reading, with an
+    // empty queue; `name` names it in messages and the log. The device
+    // must outlive the run. Nothing reopens it after deviceFailed().
+    bool start(QIODevice &device, const QString &name);
 
     // Ends the run. What was already received is recorded first: the
     // characters waiting at the port, a frame waiting to be taken and every
@@ -58,9 +67,9 @@ public:
     bool isRunning() const { return m_running; }
     // False after the port failed during the run (arrivals already queued
     // are still processed and saved), until it is reopened.
-    bool isPortOpen() const { return m_port.isOpen(); }
+    bool isPortOpen() const { return m_device && m_device->isOpen(); }
     // A lost port is being reopened.
-    bool isReopening() const { return m_reopener.isActive(); }
+    bool isReopening() const { return m_antenna.isReopening(); }
 
     // The device of the run ("/dev/ttyUSB0", "COM3").
     QString portPath() const { return m_portPath; }
@@ -82,29 +91,35 @@ public:
     qint64 detectionsProcessed() const { return m_detectionsProcessed; }
     qint64 framesRejected() const { return m_framesRejected; }
 
+public slots:
+    // The device failed (a pulled adapter, a hung-up line): what it still
+    // holds is read, it is closed and portFailed() said; every arrival is
+    // kept. The antenna port is then reopened until it is back.
+    void deviceFailed(const QString &reason);
+
 signals:
-    // lblStatus(0): characters waiting at the port.
+    // Characters waiting at the port (the status panel).
     void bytesWaitingChanged(qint64 count);
-    // lblStatus(5): the antenna number of the last frame taken in a turn.
+    // The antenna number of the last frame taken in a turn.
     void frameTaken(int antennaNo);
-    // lblStatus(6): "ReadIndex/WriteIndex", once per turn that moved them.
+    // "ReadIndex/WriteIndex", once per turn that moved them.
     void queuePositionChanged(const QString &text);
-    // RefreshStatus while frames come in during even seconds (at most once
-    // per second).
+    // The status panel is due a refresh (RefreshStatus) while frames come
+    // in, during even seconds and at most once per second.
     void statusRefreshDue();
     // The queue has run empty after new arrivals: the window refreshes its
-    // grids and status (RefreshGrids(False), RefreshStatus). The journal is
+    // grids and status (RefreshGrids without reloading, then RefreshStatus). The journal is
     // synced and the files saved by the loop right after this signal.
     void burstEnded();
     // The lists were saved (or, after repeats only, the journal marked) at
     // the end of a burst.
     void listsSaved();
     // A save of the arrival, basket or stray file failed; it is tried again
-    // at the next burst end. For lblStatus(5).
+    // at the next burst end.
     void saveFailed(const QString &message);
     // The port failed during the run and was closed; every arrival is kept.
     // It is opened again every 2 s until it is back (portReopened), or
-    // until Stop. For lblStatus(5).
+    // until Stop.
     void portFailed(const QString &message);
     // The lost port is open again and reading goes on.
     void portReopened(const QString &portName);
@@ -123,15 +138,16 @@ private:
     bool charactersWaiting();
     void burstEnd();
     void finish();
-    void onPortError(QSerialPort::SerialPortError error);
-    void onPortReopened();
+    bool startReading(QIODevice &device);
+    void onPortReopened(const QString &portName);
     std::pair<QString, QString> portSettings() const;
     void reportBytesWaiting(qint64 count);
     void reportQueuePosition();
 
     RaceState &m_state;
-    QSerialPort m_port;
-    PortReopener m_reopener;
+    AntennaPort m_antenna;
+    QPointer<QIODevice> m_device; // what the run reads from
+    QMetaObject::Connection m_readyRead;
     QTimer m_turnTimer;
     FrameFinder m_finder;
     DetectionQueue m_queue;
