@@ -46,7 +46,13 @@ std::optional<ReleaseInfo> rememberedRelease(const QString &root, QString *warni
     if (!read.status) {
         if (warning)
             *warning = read.status.error;
-        return std::nullopt;
+        // A damaged release is still the one being timed: falling back to
+        // another would send its arrivals elsewhere.
+        if (!read.existed)
+            return std::nullopt;
+        if (warning)
+            *warning += QLatin1Char('\n') + damagedReleaseNote(name);
+        return releaseNamedAfter(name);
     }
     return std::move(read.release);
 }

@@ -68,11 +68,13 @@ bool MonitorApp::start(const MonitorOptions &options)
     // A monitor restarted during a race goes back to that race's release.
     QString unreadable;
     QString vanished;
-    if (std::optional<ReleaseInfo> resumed = rememberedRelease(startup.data->rootPath, &unreadable))
-        startup.data->currentRelease = std::move(*resumed);
-    else if (!unreadable.isEmpty())
+    const std::optional<ReleaseInfo> resumed =
+        rememberedRelease(startup.data->rootPath, &unreadable);
+    if (resumed)
+        startup.data->currentRelease = *resumed;
+    if (!unreadable.isEmpty() && !startup.data->warnings.contains(unreadable))
         startup.data->warnings << unreadable;
-    else
+    else if (!resumed && unreadable.isEmpty())
         vanished =
             vanishedReleaseMessage(startup.data->rootPath, startup.data->currentRelease.BasketFile);
     if (!vanished.isEmpty()) {
