@@ -193,8 +193,8 @@ void BM_RaceDay(benchmark::State &state)
 
         // Stage 4: the three lists of the release and the result list.
         clock.restart();
-        for (const QString list : {QStringLiteral("clocking"), QStringLiteral("missing"),
-                                   QStringLiteral("basketing"), QStringLiteral("result")}) {
+        for (const QString &list : {QStringLiteral("clocking"), QStringLiteral("missing"),
+                                    QStringLiteral("basketing"), QStringLiteral("result")}) {
             QStringList arguments{QStringLiteral("--root"),  root,
                                   QStringLiteral("--print"), list,
                                   QStringLiteral("--pdf"),   dir.filePath(list + ".pdf")};
