@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -58,6 +59,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     while (!done()) {
         if (waited.elapsed() > timeoutMs)
             return false;
+        // The programs' output comes in through the event loop.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(20);
     }
     return true;
@@ -89,10 +92,10 @@ void BM_RaceDay(benchmark::State &state)
         const QString root = dir.filePath(QStringLiteral("zpv"));
         const QString folder = zpv::releaseFolder(root);
         QString error;
-        // A club whose active pigeons with a band number about 5,000.
+        // A club whose active pigeons with a band number a little over 5,000.
         if (!runToEnd(QStringLiteral("zpvdb"),
                       {QStringLiteral("demo"), QStringLiteral("--pigeons"),
-                       QString::number(Pigeons * 100 / 88), QStringLiteral("--root"), root},
+                       QString::number(Pigeons * 100 / 84), QStringLiteral("--root"), root},
                       &error)) {
             state.SkipWithError(error.toLocal8Bit().constData());
             return;
@@ -150,6 +153,10 @@ void BM_RaceDay(benchmark::State &state)
             return;
         }
         const double basketSeconds = clock.elapsed() / 1000.0;
+        if (basketed < Pigeons) {
+            state.SkipWithError("the club has fewer than 5,000 active pigeons with a band");
+            return;
+        }
 
         // Stage 2: every arrival sent is saved in the arrival file.
         clock.restart();
@@ -160,13 +167,15 @@ void BM_RaceDay(benchmark::State &state)
                 simErr += sim.readAllStandardError();
                 if (simErr.contains("antenna-sim: sent") && !sinceLast.isValid())
                     sinceLast.start();
-                return sinceLast.isValid() && arrivalCount(folder) >= Pigeons;
+                // The unit says how many pigeons it sent (each band once).
+                const qsizetype at = simErr.indexOf(" frames to queue (");
+                const int sent = at < 0 ? -1 : simErr.mid(at + 18).split(' ').value(0).toInt();
+                return sinceLast.isValid() && sent > 0 && arrivalCount(folder) >= sent;
             },
             600000);
         if (!allSent) {
-            state.SkipWithError(QStringLiteral("not every arrival was saved (%1 of %2): %3")
+            state.SkipWithError(QStringLiteral("not every arrival was saved (%1 saved): %2")
                                     .arg(arrivalCount(folder))
-                                    .arg(Pigeons)
                                     .arg(QString::fromLocal8Bit(simErr))
                                     .toLocal8Bit()
                                     .constData());
@@ -210,6 +219,7 @@ void BM_RaceDay(benchmark::State &state)
         ::getrusage(RUSAGE_CHILDREN, &children);
 
         state.counters["basketed"] = basketed;
+        state.counters["arrivals"] = arrivalCount(folder);
         state.counters["basket_s"] = basketSeconds;
         state.counters["arrivals_s"] = arrivalSeconds;
         state.counters["saved_after_last_frame_ms"] = lagMs;
