@@ -34,7 +34,9 @@ void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot_data()
     QTest::newRow("whole file") << "BASKET.LOS" << whole << true << false;
     QTest::newRow("other case") << "basket.los" << whole << true << false;
     QTest::newRow("file gone") << "BASKET.LOS" << QByteArray() << false << false;
-    QTest::newRow("truncated file") << "BASKET.LOS" << whole.left(7) << false << true;
+    // A damaged file still names the release being timed: its arrivals go
+    // on into its own files, with a warning.
+    QTest::newRow("truncated file") << "BASKET.LOS" << whole.left(7) << true << true;
     QTest::newRow("outside the folder") << "../BASKET.LOS" << whole << false << true;
 }
 
@@ -62,8 +64,12 @@ void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot()
     const std::optional<zpv::ReleaseInfo> release = zpv::rememberedRelease(root.path(), &warning);
     QCOMPARE(release.has_value(), taken);
     QCOMPARE(!warning.isEmpty(), warned);
-    if (taken)
+    if (taken && !warned)
         QCOMPARE(release->PlaceName, QString("Noyon"));
+    if (taken) {
+        QCOMPARE(release->BasketFile.toUpper(), QString("BASKET.BIN"));
+        QCOMPARE(release->ArrivalFile.toUpper(), QString("BASKET.AAN"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CurrentRelease)

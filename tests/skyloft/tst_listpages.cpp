@@ -166,7 +166,7 @@ void tst_ListPages::competitors()
     QSqlQuery query(root.db());
     QVERIFY(
         query.prepare("INSERT INTO Klanten (IDklant, Naam, Voornaam, Land) VALUES (?, ?, ?, ?)"));
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null{QMetaType(QMetaType::QString)};
     const QList<QVariantList> fanciers{
         {1, "Zeger", QString::fromUtf8("Noël"), "BE"},
         {2, "de Vos", null, "NL"},
@@ -336,7 +336,7 @@ void tst_ListPages::valueOrDefault_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("fallback");
     QTest::addColumn<QString>("expected");
-    const QVariant null(QMetaType(QMetaType::QString));
+    const QVariant null{QMetaType(QMetaType::QString)};
     QTest::newRow("null, no default") << null << QString() << QString();
     QTest::newRow("null") << null << " "
                           << " ";

@@ -35,7 +35,7 @@ private slots:
     void startupFailsNamingTheFault_data();
     void startupFailsNamingTheFault();
     void startupBuildsTheSharedData();
-    void startupReadsDamagedTrainingReleaseAsBlank();
+    void startupKeepsTimingIntoADamagedTrainingRelease();
 };
 
 namespace {
@@ -296,7 +296,7 @@ void tst_RaceDatabase::startupBuildsTheSharedData()
     QSqlDatabase::removeDatabase(QStringLiteral("startup"));
 }
 
-void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
+void tst_RaceDatabase::startupKeepsTimingIntoADamagedTrainingRelease()
 {
     DatabaseRoot root;
     QString error;
@@ -310,7 +310,10 @@ void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
     {
         const StartupResult result = runDataStartup(root.path(), QStringLiteral("startup-damaged"));
         QVERIFY2(result.data.has_value(), qPrintable(result.error));
-        QCOMPARE(result.data->currentRelease, blankRelease());
+        // Known by its name alone: blank data, the training flight's files.
+        QCOMPARE(result.data->currentRelease, releaseNamedAfter(QStringLiteral("training.LOS")));
+        QCOMPARE(result.data->currentRelease.BasketFile, QStringLiteral("training.BIN"));
+        QCOMPARE(result.data->currentRelease.ArrivalFile, QStringLiteral("training.AAN"));
         QCOMPARE(result.data->warnings.size(), 1);
         QVERIFY2(result.data->warnings.first().contains(QStringLiteral("training.LOS")),
                  qPrintable(result.data->warnings.first()));
