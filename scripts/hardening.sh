@@ -12,9 +12,11 @@ zpv_top() {
 }
 
 # Any sanitizer finding ends the program with a report on standard error.
-# LeakSanitizer runs too: the suite runs clean of leaks without suppressions.
+# LeakSanitizer runs too. The only suppressions are for system libraries that
+# a window on an X display brings in (scripts/*-suppressions.txt say why).
 zpv_sanitizer_env() {
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1"
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:suppressions=$(zpv_top)/scripts/asan-suppressions.txt"
+  export LSAN_OPTIONS="suppressions=$(zpv_top)/scripts/lsan-suppressions.txt"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 }
 

@@ -216,7 +216,7 @@ void tst_RaceDayFaults::killedDuringTheArrivalsAndTheUpload()
     }
     {
         Monitor second;
-        QVERIFY(restarted(second, offscreen()));
+        QVERIFY2(restarted(second, offscreen()), qPrintable(second.errors()));
         const int at = journaledReadings(root);
         QVERIFY2(waitUntil([&] { return journaledReadings(root) >= at + 40; }, 30000),
                  qPrintable(second.errors()));
@@ -245,7 +245,7 @@ void tst_RaceDayFaults::killedDuringTheArrivalsAndTheUpload()
     publishTo(slowFtp.url());
     {
         Monitor third;
-        QVERIFY(restarted(third, desk.env()));
+        QVERIFY2(restarted(third, desk.env()), qPrintable(third.errors()));
         QCOMPARE(goOnline(third), QString());
         QVERIFY2(waitUntil([&] { return QFileInfo(served + ".part").size() > 0; }, 20000),
                  qPrintable(third.errors()));
@@ -255,7 +255,7 @@ void tst_RaceDayFaults::killedDuringTheArrivalsAndTheUpload()
     // The last run times the rest and publishes it.
     publishTo(ftp.url());
     Monitor last;
-    QVERIFY(restarted(last, desk.env()));
+    QVERIFY2(restarted(last, desk.env()), qPrintable(last.errors()));
     QCOMPARE(goOnline(last), QString());
     QVERIFY2(waitUntil([&] { return sim.sentAll(); }, 60000), qPrintable(sim.errors()));
     QVERIFY2(waitUntil(
