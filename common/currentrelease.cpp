@@ -43,8 +43,16 @@ ValueResult<std::optional<ReleaseInfo>> rememberedRelease(const QString &root)
     if (!QFileInfo(resolvePath(folder, name)).isFile())
         return Remembered(std::nullopt);
     ReleaseReadResult read = ReadRelease(folder, name);
-    if (!read.status)
-        return Remembered::failure(read.status.error);
+    if (!read.status) {
+        // Gone between the look and the read: as if it had never been there.
+        if (!read.existed)
+            return Remembered::failure(read.status.error);
+        // A damaged release is still the one being timed: falling back to
+        // another would send its arrivals elsewhere.
+        Remembered named(releaseNamedAfter(name));
+        named.warnings << read.status.error + QLatin1Char('\n') + damagedReleaseNote(name);
+        return named;
+    }
     return Remembered(std::move(read.release));
 }
 

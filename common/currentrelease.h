@@ -20,8 +20,9 @@ void rememberReleaseFile(const QString &fileName);
 QString rememberedReleaseFile();
 
 // The remembered release when its file exists in the release folder of
-// `root` and reads whole. A file that exists but cannot be read (or a
-// setting that names no file of the folder) fails, naming the fault; no
+// `root`. A file that exists but is damaged still gives that release, named
+// after the file (its arrivals go to its own files), with a warning; a
+// setting that names no file of the folder fails, naming the fault; no
 // remembered release, or one whose file is gone, gives no release.
 ValueResult<std::optional<ReleaseInfo>> rememberedRelease(const QString &root);
 

@@ -247,6 +247,10 @@ ValueResult<StartupData> runDataStartup(const QString &root, const QString &conn
         ReadRelease(releaseFolder(root), QString::fromLatin1(TrainingReleaseFileName));
     if (release.status) {
         data.currentRelease = release.release;
+    } else if (release.existed) {
+        const QString name = QString::fromLatin1(TrainingReleaseFileName);
+        data.currentRelease = releaseNamedAfter(name);
+        data.warnings.append(release.status.error + QLatin1Char('\n') + damagedReleaseNote(name));
     } else {
         data.currentRelease = blankRelease();
         data.warnings.append(release.status.error);

@@ -304,6 +304,21 @@ ReleaseInfo blankRelease()
     return release;
 }
 
+ReleaseInfo releaseNamedAfter(const QString &fileName)
+{
+    ReleaseInfo release = blankRelease();
+    release.BasketFile = replaceLastThree(fileName, QStringLiteral("BIN"));
+    release.ArrivalFile = replaceLastThree(fileName, QStringLiteral("AAN"));
+    return release;
+}
+
+QString damagedReleaseNote(const QString &fileName)
+{
+    return QStringLiteral("The arrivals of %1 are still timed into %2 and its journal; enter its "
+                          "release data again (Racedata [F3]).")
+        .arg(fileName, replaceLastThree(fileName, QStringLiteral("AAN")));
+}
+
 QString replaceLastThree(const QString &name, const QString &with)
 {
     if (name.size() < 3)

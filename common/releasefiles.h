@@ -44,6 +44,13 @@ struct ReleaseReadResult
 };
 ReleaseReadResult ReadRelease(const QString &releaseFolder, const QString &fileName);
 ReleaseInfo blankRelease();
+// The release of a damaged release file, known by its name alone: a blank
+// release whose basket and arrival files are those of `fileName`, so that
+// its arrivals and journal go on where they were ("BASKET.LOS" ->
+// "BASKET.BIN", "BASKET.AAN").
+ReleaseInfo releaseNamedAfter(const QString &fileName);
+// What is said of such a release beside the damage found.
+QString damagedReleaseNote(const QString &fileName);
 
 // Release, stray and basket names are formed from BasketFile/ArrivalFile by
 // replacing the last three characters ("BASKET.BIN" -> "BASKET.LOS").

@@ -12,14 +12,11 @@ zpv_top() {
 }
 
 # Any sanitizer finding ends the program with a report on standard error.
-# LeakSanitizer runs too: the suite runs clean of leaks in our code; the
-# only suppressions (scripts/lsan.supp) name system libraries.
-# No strict_string_checks: it makes strndup(s, n) read all n bytes even where
-# s ends sooner, which is valid C, and Debian's libxkbcommon-x11 does just
-# that when a program opens an X display (the race-day test's monitor on Xvfb).
+# LeakSanitizer runs too. The only suppressions are for system libraries that
+# a window on an X display brings in (scripts/*-suppressions.txt say why).
 zpv_sanitizer_env() {
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-  export LSAN_OPTIONS="suppressions=$(zpv_top)/scripts/lsan.supp"
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1:suppressions=$(zpv_top)/scripts/asan-suppressions.txt"
+  export LSAN_OPTIONS="suppressions=$(zpv_top)/scripts/lsan-suppressions.txt"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 }
 

@@ -69,11 +69,16 @@ bool MonitorApp::start(const MonitorOptions &options)
     QString vanished;
     const ValueResult<std::optional<ReleaseInfo>> resumed =
         rememberedRelease(startup.value.rootPath);
+    QStringList said = resumed.warnings;
+    if (!resumed)
+        said << resumed.error;
+    for (const QString &warning : std::as_const(said)) {
+        if (!startup.value.warnings.contains(warning))
+            startup.value.warnings << warning;
+    }
     if (resumed && resumed.value)
         startup.value.currentRelease = *resumed.value;
-    else if (!resumed)
-        startup.value.warnings << resumed.error;
-    else
+    else if (resumed)
         vanished =
             vanishedReleaseMessage(startup.value.rootPath, startup.value.currentRelease.BasketFile);
     if (!vanished.isEmpty()) {

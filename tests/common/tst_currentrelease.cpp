@@ -34,7 +34,9 @@ void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot_data()
     QTest::newRow("whole file") << "BASKET.LOS" << whole << true << false;
     QTest::newRow("other case") << "basket.los" << whole << true << false;
     QTest::newRow("file gone") << "BASKET.LOS" << QByteArray() << false << false;
-    QTest::newRow("truncated file") << "BASKET.LOS" << whole.left(7) << false << true;
+    // A damaged file still names the release being timed: its arrivals go
+    // on into its own files, with a warning.
+    QTest::newRow("truncated file") << "BASKET.LOS" << whole.left(7) << true << true;
     QTest::newRow("outside the folder") << "../BASKET.LOS" << whole << false << true;
 }
 
@@ -61,10 +63,13 @@ void tst_CurrentRelease::rememberedReleaseIsReadFromTheRoot()
     const zpv::ValueResult<std::optional<zpv::ReleaseInfo>> release =
         zpv::rememberedRelease(root.path());
     QCOMPARE(release.ok && release.value.has_value(), taken);
-    QCOMPARE(!release.ok, warned);
-    QCOMPARE(!release.error.isEmpty(), warned);
-    if (taken)
+    QCOMPARE(!release.error.isEmpty() || !release.warnings.isEmpty(), warned);
+    if (taken && !warned)
         QCOMPARE(release.value->PlaceName, QString("Noyon"));
+    if (taken) {
+        QCOMPARE(release.value->BasketFile.toUpper(), QString("BASKET.BIN"));
+        QCOMPARE(release.value->ArrivalFile.toUpper(), QString("BASKET.AAN"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CurrentRelease)

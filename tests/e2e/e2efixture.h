@@ -306,6 +306,7 @@ public:
     QString port() const { return m_port; }
     QString record() const { return m_record; }
     qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
     // Its summary line once everything is sent.
     bool sentAll()
     {

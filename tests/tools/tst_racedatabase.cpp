@@ -35,7 +35,7 @@ private slots:
     void startupFailsNamingTheFault_data();
     void startupFailsNamingTheFault();
     void startupBuildsTheSharedData();
-    void startupReadsDamagedTrainingReleaseAsBlank();
+    void startupKeepsTimingIntoADamagedTrainingRelease();
 };
 
 namespace {
@@ -304,7 +304,7 @@ void tst_RaceDatabase::startupBuildsTheSharedData()
     QSqlDatabase::removeDatabase(QStringLiteral("startup"));
 }
 
-void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
+void tst_RaceDatabase::startupKeepsTimingIntoADamagedTrainingRelease()
 {
     DatabaseRoot root;
     const zpv::Result ready = root.init();
@@ -319,7 +319,10 @@ void tst_RaceDatabase::startupReadsDamagedTrainingReleaseAsBlank()
         const ValueResult<StartupData> result =
             runDataStartup(root.path(), QStringLiteral("startup-damaged"));
         QVERIFY2(result.ok, qPrintable(result.error));
-        QCOMPARE(result.value.currentRelease, blankRelease());
+        // Known by its name alone: blank data, the training flight's files.
+        QCOMPARE(result.value.currentRelease, releaseNamedAfter(QStringLiteral("training.LOS")));
+        QCOMPARE(result.value.currentRelease.BasketFile, QStringLiteral("training.BIN"));
+        QCOMPARE(result.value.currentRelease.ArrivalFile, QStringLiteral("training.AAN"));
         QCOMPARE(result.value.warnings.size(), 1);
         QVERIFY2(result.value.warnings.first().contains(QStringLiteral("training.LOS")),
                  qPrintable(result.value.warnings.first()));
