@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <optional>
 
 namespace zpv {
 
@@ -28,14 +29,14 @@ std::optional<QSerialPort::Parity> parityFromText(const QString &text)
     }
 }
 
-SerialLineParseResult failure(const QString &message)
+ValueResult<SerialLineSettings> failure(const QString &message)
 {
-    return {std::nullopt, message};
+    return ValueResult<SerialLineSettings>::failure(message);
 }
 
 } // namespace
 
-SerialLineParseResult parseSerialLineSettings(const QString &text)
+ValueResult<SerialLineSettings> parseSerialLineSettings(const QString &text)
 {
     const QStringList fields = text.split(QLatin1Char(','));
     if (fields.size() != 4)
@@ -77,7 +78,7 @@ SerialLineParseResult parseSerialLineSettings(const QString &text)
         return failure(QStringLiteral("Line settings \"%1\": bad stop bits \"%2\" (1, 1.5 or 2)")
                            .arg(text, stopBits));
 
-    return {settings, {}};
+    return settings;
 }
 
 bool applySerialLineSettings(QSerialPort &port, const SerialLineSettings &settings)
@@ -90,33 +91,35 @@ bool applySerialLineSettings(QSerialPort &port, const SerialLineSettings &settin
     return ok;
 }
 
-SerialPortNameResult serialPortName(const QString &portSetting)
+ValueResult<QString> serialPortName(const QString &portSetting)
 {
     const QString value = portSetting.trimmed();
     if (value.isEmpty())
-        return {{}, QStringLiteral("No serial port given")};
+        return ValueResult<QString>::failure(QStringLiteral("No serial port given"));
 
     bool isNumber = false;
     const int number = value.toInt(&isNumber);
     if (isNumber) {
         if (number < 1 || number > 32767)
-            return {{}, QStringLiteral("Bad port number %1 (1 or more)").arg(value)};
+            return ValueResult<QString>::failure(
+                QStringLiteral("Bad port number %1 (1 or more)").arg(value));
 #ifdef Q_OS_WIN
-        return {QStringLiteral("COM%1").arg(number), {}};
+        return ValueResult<QString>(QStringLiteral("COM%1").arg(number));
 #else
-        return {QStringLiteral("/dev/ttyS%1").arg(number - 1), {}};
+        return ValueResult<QString>(QStringLiteral("/dev/ttyS%1").arg(number - 1));
 #endif
     }
 
 #ifdef Q_OS_WIN
     if (value.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) ||
         value.startsWith(QLatin1String("\\\\.\\")))
-        return {value, {}};
+        return ValueResult<QString>(value);
 #else
     if (value.startsWith(QLatin1Char('/')))
-        return {value, {}};
+        return ValueResult<QString>(value);
 #endif
-    return {{}, QStringLiteral("Bad port \"%1\" (a number or a device path)").arg(value)};
+    return ValueResult<QString>::failure(
+        QStringLiteral("Bad port \"%1\" (a number or a device path)").arg(value));
 }
 
 } // namespace zpv

@@ -23,11 +23,11 @@ ValueResult<QString> clockPortName(const QString &poort)
     if (isNumber && index < 0)
         return ValueResult<QString>::failure(
             QStringLiteral("Bad clock port %1: the ports count from 0").arg(value));
-    const SerialPortNameResult name =
+    const ValueResult<QString> name =
         serialPortName(isNumber ? QString::number(qint64(index) + 1) : value);
-    if (name.portName.isEmpty())
+    if (!name)
         return ValueResult<QString>::failure(name.error);
-    return name.portName;
+    return name.value;
 }
 
 QString clockBasketPath(const QString &root)

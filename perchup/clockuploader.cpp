@@ -92,12 +92,12 @@ void ClockUploader::openPortAndBasket(const Setup &setup)
         return;
     }
     m_port.setPortName(name.value);
-    const SerialLineParseResult line = parseSerialLineSettings(setup.line);
-    if (!line.settings) {
+    const ValueResult<SerialLineSettings> line = parseSerialLineSettings(setup.line);
+    if (!line) {
         finish(End::Failed, message(clockmessages::Settings), line.error);
         return;
     }
-    if (!applySerialLineSettings(m_port, *line.settings)) {
+    if (!applySerialLineSettings(m_port, line.value)) {
         finish(End::Failed, message(clockmessages::Settings),
                QStringLiteral("%1 refused the line settings \"%2\": %3")
                    .arg(name.value, setup.line, m_port.errorString()));

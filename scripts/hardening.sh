@@ -5,7 +5,7 @@
 # time each. Every stage fails on any finding.
 #
 #   ZPV_FUZZ_SECONDS   time per fuzz target (default 60)
-#   ZPV_FUZZ_JOBS      fuzz targets run at once (default: the number of cores)
+#   ZPV_FUZZ_JOBS      fuzz targets run at once (default: all five)
 
 zpv_top() {
   cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
@@ -26,10 +26,11 @@ zpv_sanitizer_build() {
   # Debug keeps Qt's inline asserts (bounds of QList, QByteArrayView, ...)
   # in our code. Unoptimised with line tables builds in half the time of -O1
   # and still gives file and line in every report; the code under fuzzing is
-  # optimised all the same (fuzz/CMakeLists.txt).
+  # optimised all the same (fuzz/CMakeLists.txt). The benchmarks are left
+  # out: they measure the optimised build and test nothing.
   cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-    -DZPV_SANITIZE=ON >/dev/null
+    -DZPV_SANITIZE=ON -DZPV_PARTS="common;knobby;monitor;skyloft;perchup;tools" >/dev/null
   cmake --build "$top/build-asan" -j "$(nproc)"
 }
 
@@ -69,8 +70,10 @@ zpv_fuzz() {
   local top seconds jobs
   top=$(zpv_top)
   seconds=${ZPV_FUZZ_SECONDS:-60}
-  jobs=${ZPV_FUZZ_JOBS:-$(nproc)}
   local names=(framefinder releasefile basketfile arrivalfile strayfile)
+  # All at once by default: each target still runs for its full time, and
+  # the stage takes one minute instead of three on two cores.
+  jobs=${ZPV_FUZZ_JOBS:-${#names[@]}}
   for name in "${names[@]}"; do
     if [ ! -x "$top/build-asan/bin/fuzz_$name" ]; then
       echo "fuzz_$name was not built: the sanitizer build needs clang with libFuzzer (libclang-rt-14-dev)" >&2

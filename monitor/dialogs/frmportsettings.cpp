@@ -168,12 +168,12 @@ void frmPortSettings::fillPorts()
 void frmPortSettings::syncPortRow()
 {
     // The row of the port typed, when the system lists it, shows chosen.
-    const QString typed = serialPortName(m_txtPoort->text()).portName;
+    const QString typed = serialPortName(m_txtPoort->text()).value;
     const QSignalBlocker quiet(m_grdPorts);
     m_grdPorts->clearSelection();
     for (int row = 0; row < m_grdPorts->rowCount(); ++row) {
         const QString setting = m_grdPorts->item(row, 0)->data(Qt::UserRole).toString();
-        if (!typed.isEmpty() && serialPortName(setting).portName == typed)
+        if (!typed.isEmpty() && serialPortName(setting).value == typed)
             m_grdPorts->selectRow(row);
     }
 }
@@ -236,7 +236,7 @@ void frmPortSettings::tryPort()
         m_lblTry->setText(checked.error);
         return;
     }
-    const QString device = serialPortName(chosen.port).portName;
+    const QString device = serialPortName(chosen.port).value;
     if (!m_portInUse.isEmpty() && device == m_portInUse) {
         setTextColour(m_lblTry, colorFromNumber(0x008000));
         m_lblTry->setText(
@@ -258,7 +258,7 @@ void frmPortSettings::save()
     if (!saved) {
         showMessage(this, m_state,
                     QStringLiteral("The port settings were not saved.\n\n%1").arg(saved.error));
-        const bool portWrong = serialPortName(chosen.port).portName.isEmpty();
+        const bool portWrong = serialPortName(chosen.port).value.isEmpty();
         QWidget *field = portWrong ? static_cast<QWidget *>(m_txtPoort) : m_cboSettings;
         field->setFocus(Qt::OtherFocusReason);
         return;

@@ -442,7 +442,7 @@ void tst_ClockUpload::portSettingCountsFromZero()
     QFETCH(QString, portNumber);
     const ValueResult<QString> name = clockPortName(poort);
     QVERIFY2(name.ok, qPrintable(name.error));
-    QCOMPARE(name.value, serialPortName(portNumber).portName);
+    QCOMPARE(name.value, serialPortName(portNumber).value);
 }
 
 void tst_ClockUpload::missingSettingsGiveTheFirstPort()
@@ -450,7 +450,7 @@ void tst_ClockUpload::missingSettingsGiveTheFirstPort()
     const ClockPortSettings defaults = readClockSettings();
     QCOMPARE(defaults.port, QStringLiteral("0"));
     QCOMPARE(defaults.line, QStringLiteral("9600,N,8,1"));
-    QCOMPARE(clockPortName(defaults.port).value, serialPortName("1").portName);
+    QCOMPARE(clockPortName(defaults.port).value, serialPortName("1").value);
 #ifdef Q_OS_UNIX
     QCOMPARE(clockPortName(defaults.port).value, QStringLiteral("/dev/ttyS0"));
 #endif

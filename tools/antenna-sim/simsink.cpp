@@ -139,20 +139,21 @@ bool PtySink::write(const QByteArray &bytes)
 
 bool PortSink::open(const QString &portSetting, const QString &lineSetting)
 {
-    const zpv::SerialPortNameResult name = zpv::serialPortName(portSetting);
-    if (name.portName.isEmpty()) {
+    const zpv::ValueResult<QString> name = zpv::serialPortName(portSetting);
+    if (!name) {
         m_error = name.error;
         return false;
     }
-    const zpv::SerialLineParseResult line = zpv::parseSerialLineSettings(lineSetting);
-    if (!line.settings) {
+    const zpv::ValueResult<zpv::SerialLineSettings> line =
+        zpv::parseSerialLineSettings(lineSetting);
+    if (!line) {
         m_error = line.error;
         return false;
     }
-    m_port.setPortName(name.portName);
-    zpv::applySerialLineSettings(m_port, *line.settings);
+    m_port.setPortName(name.value);
+    zpv::applySerialLineSettings(m_port, line.value);
     if (!m_port.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("cannot open %1: %2").arg(name.portName, m_port.errorString());
+        m_error = QStringLiteral("cannot open %1: %2").arg(name.value, m_port.errorString());
         return false;
     }
     return true;

@@ -17,22 +17,22 @@ Result openAntennaPort(QSerialPort &port, const QString &portSetting, const QStr
 
     port.setReadBufferSize(AntennaReadBufferSize);
 
-    const SerialPortNameResult name = serialPortName(portSetting);
-    if (name.portName.isEmpty())
+    const ValueResult<QString> name = serialPortName(portSetting);
+    if (!name)
         faults << name.error;
     else
-        port.setPortName(name.portName);
+        port.setPortName(name.value);
 
-    const SerialLineParseResult line = parseSerialLineSettings(lineSetting);
-    if (!line.settings)
+    const ValueResult<SerialLineSettings> line = parseSerialLineSettings(lineSetting);
+    if (!line)
         faults << line.error;
-    else if (!applySerialLineSettings(port, *line.settings))
+    else if (!applySerialLineSettings(port, line.value))
         faults << QStringLiteral("Line settings \"%1\" refused: %2")
                       .arg(lineSetting, port.errorString());
 
     // Opening with a known fault would only hold the port for nothing.
     if (faults.isEmpty() && !port.open(QIODevice::ReadOnly))
-        faults << QStringLiteral("Cannot open %1: %2").arg(name.portName, port.errorString());
+        faults << QStringLiteral("Cannot open %1: %2").arg(name.value, port.errorString());
 
     if (!faults.isEmpty())
         return Result::failure(faults.join(QStringLiteral("; ")));
@@ -64,7 +64,7 @@ Result AntennaPort::open()
     m_reopener.cancel();
     const auto [portSetting, lineSetting] = m_settings();
     Result opened = openAntennaPort(m_port, portSetting, lineSetting);
-    const QString name = serialPortName(portSetting).portName;
+    const QString name = serialPortName(portSetting).value;
     const QString shown = name.isEmpty() ? portSetting : name;
     if (opened.ok)
         qCInfo(lcCapture).noquote() << "Port" << shown << "opened," << lineSetting;
@@ -75,7 +75,7 @@ Result AntennaPort::open()
 
 QString AntennaPort::portName() const
 {
-    return serialPortName(m_settings().first).portName;
+    return serialPortName(m_settings().first).value;
 }
 
 void AntennaPort::onError(QSerialPort::SerialPortError error)

@@ -18,10 +18,11 @@ Result checkMonitorPortSettings(const MonitorPortSettings &settings)
 {
     Result result;
     QStringList faults;
-    if (const SerialPortNameResult name = serialPortName(settings.port); name.portName.isEmpty())
+    if (const ValueResult<QString> name = serialPortName(settings.port); !name)
         faults << name.error;
-    if (const SerialLineParseResult line = parseSerialLineSettings(settings.line.trimmed());
-        !line.settings)
+    if (const ValueResult<SerialLineSettings> line =
+            parseSerialLineSettings(settings.line.trimmed());
+        !line)
         faults << line.error;
     if (!faults.isEmpty())
         return Result::failure(faults.join(QLatin1Char('\n')));
@@ -50,7 +51,7 @@ ValueResult<QString> tryMonitorPort(const MonitorPortSettings &settings)
         return Result::failure(opened.error);
     port.close();
     return QStringLiteral("%1 opened with %2 and closed again: the port can be used.")
-        .arg(serialPortName(settings.port).portName, settings.line.trimmed());
+        .arg(serialPortName(settings.port).value, settings.line.trimmed());
 }
 
 QList<FoundSerialPort> availableSerialPorts()

@@ -67,13 +67,13 @@ void tst_SerialLineSettings::parse()
     QFETCH(QString, errorNames);
 
     const auto result = zpv::parseSerialLineSettings(text);
-    QCOMPARE(result.settings.has_value(), ok);
+    QCOMPARE(result.ok, ok);
     if (ok) {
         QVERIFY(result.error.isEmpty());
-        QCOMPARE(result.settings->baudRate, expected.baudRate);
-        QCOMPARE(result.settings->parity, expected.parity);
-        QCOMPARE(result.settings->dataBits, expected.dataBits);
-        QCOMPARE(result.settings->stopBits, expected.stopBits);
+        QCOMPARE(result.value.baudRate, expected.baudRate);
+        QCOMPARE(result.value.parity, expected.parity);
+        QCOMPARE(result.value.dataBits, expected.dataBits);
+        QCOMPARE(result.value.stopBits, expected.stopBits);
     } else {
         QVERIFY2(result.error.contains(errorNames), qPrintable(result.error));
     }
@@ -121,7 +121,7 @@ void tst_SerialLineSettings::portName()
     QFETCH(QString, expected);
 
     const auto result = zpv::serialPortName(setting);
-    QCOMPARE(result.portName, expected);
+    QCOMPARE(result.value, expected);
     QCOMPARE(result.error.isEmpty(), !expected.isEmpty());
 }
 
