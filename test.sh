@@ -39,7 +39,13 @@ if [ "${ZPV_TEST_QUICK:-0}" != 1 ]; then
     tidy_log=build/clang-tidy.log
     stage "clang-tidy started beside the tests (log: $tidy_log)"
     set -m
-    (nice -n 15 bash -c 'source scripts/clangtidy.sh && zpv_clang_tidy' >"$tidy_log" 2>&1) &
+    rm -f build/clang-tidy.status
+    (
+      status=0
+      nice -n 15 bash -c 'source scripts/clangtidy.sh && zpv_clang_tidy' >"$tidy_log" 2>&1 ||
+        status=$?
+      echo "$status" >build/clang-tidy.status
+    ) &
     tidy_pid=$!
     set +m
   else
@@ -59,13 +65,15 @@ zpv_sanitizer_build
 stage "tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 zpv_sanitizer_tests "$@"
 stage "fuzzing"
-zpv_fuzz
+# In a subshell, so that its waits for the fuzz targets never take the
+# clang-tidy job's end for one of theirs.
+(zpv_fuzz)
 if [ -n "$tidy_pid" ]; then
   stage "waiting for clang-tidy"
-  tidy_status=0
-  wait "$tidy_pid" || tidy_status=$?
+  wait "$tidy_pid" 2>/dev/null || true
   tidy_pid=""
   cat "$tidy_log"
-  [ "$tidy_status" -eq 0 ] || exit "$tidy_status"
+  tidy_status=$(cat build/clang-tidy.status 2>/dev/null || echo 1)
+  [ "$tidy_status" -eq 0 ] || { echo "clang-tidy failed" >&2; exit 1; }
 fi
 stage "done"
