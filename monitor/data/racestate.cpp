@@ -75,7 +75,7 @@ GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &ante
 
 RaceState::RaceState(StartupData data, ReleaseAccess access, QObject *parent)
     : QObject(parent), m_access(access), m_rootPath(std::move(data.rootPath)),
-      m_db(std::move(data.db)), m_release(std::move(data.currentRelease)),
+      m_db(data.db), m_release(std::move(data.currentRelease)),
       m_statuses(std::move(data.statusList)), m_antennas(data.antennaTable),
       m_decimalSeparator(data.decimalSeparator)
 {
