@@ -74,10 +74,9 @@ GridCounts computeGridCounts(const PigeonList &pigeons, const AntennaTable &ante
 // --------------------------------------------------------------- RaceState
 
 RaceState::RaceState(StartupData data, ReleaseAccess access, QObject *parent)
-    : QObject(parent), m_access(access), m_rootPath(std::move(data.rootPath)),
-      m_db(data.db), m_release(std::move(data.currentRelease)),
-      m_statuses(std::move(data.statusList)), m_antennas(data.antennaTable),
-      m_decimalSeparator(data.decimalSeparator)
+    : QObject(parent), m_access(access), m_rootPath(std::move(data.rootPath)), m_db(data.db),
+      m_release(std::move(data.currentRelease)), m_statuses(std::move(data.statusList)),
+      m_antennas(data.antennaTable), m_decimalSeparator(data.decimalSeparator)
 {
     // The lists belong to the current release from the start, with what its
     // journal holds beyond its files.
