@@ -51,10 +51,13 @@ template <typename T> struct ValueResult : Result
     T value{};
 
     ValueResult() = default;
-    ValueResult(T v) : value(std::move(v)) {} // NOLINT: a value converts to success
+    ValueResult(T v) : value(std::move(v)) {}       // NOLINT: a value converts to success
     ValueResult(Result r) : Result(std::move(r)) {} // NOLINT: a failure converts too
 
-    static ValueResult failure(QString message) { return ValueResult(Result::failure(std::move(message))); }
+    static ValueResult failure(QString message)
+    {
+        return ValueResult(Result::failure(std::move(message)));
+    }
 };
 
 } // namespace zpv

@@ -44,7 +44,6 @@
 
 namespace zpv {
 
-
 // What one detection did.
 struct DetectionOutcome
 {
